@@ -1,0 +1,119 @@
+// Classifying a specifier: its kind, and the one conversion it holds.
+#include <charconv>
+#include <cstring>
+
+#include "internal.h"
+#include "prompt.h"
+
+using namespace prompt_impl;
+
+// The kind is found from letters anywhere in the text, a unit after the
+// conversion included, so "lf cm" is a character: callers rely on this
+// order of tests, odd as it is.
+int8_t cf(const char *spec) {
+    sv s = spec ? spec : "";
+    if (has(s, "c")) return FT_C;
+    if (has(s, "s")) return FT_S;
+    int code = -1;
+    if (has(s, "di")) code = FT_D;
+    if (has(s, "u")) code = FT_U;
+    if (has(s, "eEfFgG")) code = FT_F;
+    if (has(s, "h")) code -= 2;
+    if (has(s, "lL")) code += code == FT_F ? 1 : 2;
+    if (code < 0) puts("cf ERROR");
+    return static_cast<int8_t>(code);
+}
+
+namespace prompt_impl {
+
+char float_letter(sv spec) {
+    size_t i = spec.find_first_of("eEfFgG");
+    return i == sv::npos ? 0 : spec[i];
+}
+
+static bool in(const char *set, char ch) { return ch && std::strchr(set, ch); }
+
+// Reads a width or precision; false past max_field.
+static bool field(sv s, size_t &i, int *v) {
+    *v = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        *v = *v * 10 + (s[i++] - '0');
+        if (*v > max_field) return false;
+    }
+    return true;
+}
+
+// Parses the conversion that starts at s[i], just after its "%", and
+// rebuilds it in canonical form so that nothing of the caller's text but
+// what was understood reaches the formatter.
+static bool body(sv s, size_t &i, conv *c) {
+    auto at = [&](size_t k) { return k < s.size() ? s[k] : '\0'; };
+    char *o = c->dir;
+    *o++ = '%';
+    for (; in("-+ #0'", at(i)); ++i)
+        if (!std::memchr(c->dir + 1, s[i], o - c->dir - 1)) *o++ = s[i];
+    int v;
+    if (in("123456789", at(i))) {
+        if (!field(s, i, &v)) return false;
+        o = std::to_chars(o, o + 4, v).ptr;
+    }
+    if (at(i) == '.') {
+        if (!field(s, ++i, &v)) return false;
+        *o++ = '.';
+        o = std::to_chars(o, o + 4, v).ptr;
+    }
+
+    sv rest = s.substr(i);
+    c->len = 0;
+    if (rest.starts_with("hh") || rest.starts_with("ll")) {
+        c->len = rest[0] == 'h' ? 'H' : 'q';
+        *o++ = rest[0];
+        *o++ = rest[0];
+        i += 2;
+    } else if (in("hljztL", at(i))) {
+        c->len = s[i++];
+        *o++ = c->len;
+    }
+    // n, p, %, *, $ and the rest are refused here.
+    if (!in("diouxXeEfFgGaAcs", at(i))) return false;
+    c->letter = s[i++];
+    *o++ = c->letter;
+    *o = 0;
+    return true;
+}
+
+bool split(sv d, bool implicit, conv *c) {
+    size_t i = 0;
+    if (implicit) {
+        if (!body(d, i, c)) return false;
+        c->pre = {};
+        c->post = d.substr(i);
+        return c->post.find('%') == sv::npos;
+    }
+    bool found = false;
+    while ((i = d.find('%', i)) != sv::npos) {
+        if (i + 1 < d.size() && d[i + 1] == '%') {
+            i += 2;
+            continue;
+        }
+        if (found) return false;
+        size_t start = i++;
+        if (!body(d, i, c)) return false;
+        c->pre = d.substr(0, start);
+        c->post = d.substr(i);
+        found = true;
+    }
+    return found;
+}
+
+bool takes(const conv &c, int code) {
+    switch (code) {
+    case FT_C: return c.letter == 'c' && !c.len;
+    case FT_S: return c.letter == 's' && !c.len;
+    case FT_F:
+    case FT_LF: return in("eEfFgGaA", c.letter) && (!c.len || c.len == 'l' || c.len == 'L');
+    default: return in("diouxX", c.letter) && c.len != 'L';
+    }
+}
+
+}  // namespace prompt_impl
