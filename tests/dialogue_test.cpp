@@ -1,0 +1,112 @@
+// Whole runs of the built calculator, byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "io.h"
+
+namespace {
+
+const std::string banner =
+    "CONNECTING ROD CLEARANCE\n"
+    "\n"
+    "Units of measurement don't matter but must be consistent\n";
+// Piped answers are not echoed, so each prompt runs on into the next output.
+const std::string prompts =
+    "Connecting rod length (center-to-center) [2.4] ? "
+    "Radius measured from crank center to connecting rod driver center\n"
+    "Crank radius [0.6] ? "
+    "Height of cylinder bottom above crank center [1.5] ? "
+    "Cylinder diameter [1] ? ";
+
+// The report for Phi, Distance, Clearance, then d34 to d25.
+std::string report(const char *phi, const char *dist, const char *clear, const char *d34, const char *d45,
+                   const char *d35, const char *d13, const char *d12, const char *d14, const char *d25) {
+    return std::string("\nAt worst case, maximum con rod lateral offset:\n") + "Phi = " + phi + " deg\n" +
+           "Distance, gudgeon pin to crank center = " + dist + "\n" +
+           "Clearance, con rod centerline to cylinder bottom = " + clear + "\n" + "d34 = " + d34 + "\n" +
+           "d45 = " + d45 + "\n" + "d35 = " + d35 + "\n" + "d23 = " + clear + "\n" + "d13 = " + d13 + "\n" +
+           "d12 = " + d12 + "\n" + "d14 = " + d14 + "\n" + "d25 = " + d25 + "\n";
+}
+
+const std::string defaults = report("14.0362", "2.4739", "0.2489", "0.5000", "0.2435", "0.2565", "0.5154",
+                                    "0.2665", "0.1250", "0.0622");
+const std::string rod3 = report("53.1301", "5.0000", "-2.6000", "1.0000", "5.3333", "-4.3333", "1.6667",
+                                "4.2667", "1.3333", "-3.4667");
+
+TEST(Dialogue, AllDefaults) {
+    io::run_result r = io::run(CLEARANCE_EXE, "\n\n\n\n");
+    EXPECT_EQ(r.out,
+              "CONNECTING ROD CLEARANCE\n"
+              "\n"
+              "Units of measurement don't matter but must be consistent\n"
+              "Connecting rod length (center-to-center) [2.4] ? "
+              "Radius measured from crank center to connecting rod driver center\n"
+              "Crank radius [0.6] ? Height of cylinder bottom above crank center [1.5] ? "
+              "Cylinder diameter [1] ? \n"
+              "At worst case, maximum con rod lateral offset:\n"
+              "Phi = 14.0362 deg\n"
+              "Distance, gudgeon pin to crank center = 2.4739\n"
+              "Clearance, con rod centerline to cylinder bottom = 0.2489\n"
+              "d34 = 0.5000\n"
+              "d45 = 0.2435\n"
+              "d35 = 0.2565\n"
+              "d23 = 0.2489\n"
+              "d13 = 0.5154\n"
+              "d12 = 0.2665\n"
+              "d14 = 0.1250\n"
+              "d25 = 0.0622\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Dialogue, Runs) {
+    struct row {
+        const char *what;
+        std::string input, report;
+    } rows[] = {
+        {"rod 3, crank 4, height 1, diameter 2", "3\n4\n1\n2\n", rod3},
+        {"a last answer without a line end", "3\n4\n1\n2", rod3},
+        {"blanks and trailing text around numbers", "  3 in\n4.0\n1e0\n+2\n", rod3},
+        {"crank radius 0", "\n0\n\n\n",
+         report("0.0000", "2.4000", "0.5000", "0.5000", "0.0000", "0.5000", "0.5000", "0.0000", "0.0000",
+                "0.0000")},
+        {"rod length -2.4, crank radius 0", "-2.4\n0\n\n\n",
+         report("180.0000", "2.4000", "-0.5000", "0.5000", "-0.0000", "0.5000", "-0.5000", "0.0000", "-0.0000",
+                "0.0000")},
+        {"garbage at every prompt", "abc\n?\n--\n.\n", defaults},
+        {"end of input at once", "", defaults},
+        {"end of input at the second prompt", "\n", defaults},
+        {"end of input at the third prompt", "\n\n", defaults},
+        {"end of input at the fourth prompt", "\n\n\n", defaults},
+        {"a long first line", "3" + std::string(100000, ' ') + "x\n4\n1\n2\n", rod3},
+        {"a 60-character number", std::string(59, '0') + "3\n4\n1\n2\n", rod3},
+        {"CR LF line ends", "3\r\n4\r\n1\r\n2\r\n", rod3},
+    };
+    for (const row &r : rows) {
+        io::run_result got = io::run(CLEARANCE_EXE, r.input);
+        EXPECT_EQ(got.out, banner + prompts + r.report) << r.what;
+        EXPECT_EQ(got.err, "") << r.what;
+        EXPECT_EQ(got.status, 0) << r.what;
+    }
+}
+
+TEST(Dialogue, DimensionsThatCannotBeComputedEndWithStatusOne) {
+    struct row {
+        std::string input, why;
+    } rows[] = {
+        {"0\n", "the connecting rod length is zero, so the rod has no angle"},
+        {"0\n0\n", "the connecting rod length is zero, so the rod has no angle"},
+        {"inf\n", "every dimension must be a finite number"},
+        {"\n\nnan\n", "every dimension must be a finite number"},
+        {"1.7e308\n1.7e308\n", "the results lie beyond the range of double precision"},
+    };
+    for (const row &r : rows) {
+        io::run_result got = io::run(CLEARANCE_EXE, r.input);
+        EXPECT_EQ(got.out, banner + prompts) << r.input;
+        EXPECT_EQ(got.err, "clearance: cannot compute: " + r.why + "\n") << r.input;
+        EXPECT_EQ(got.status, 1) << r.input;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// Classifying a specifier, fewest decimals, and display.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "io.h"
+#include "prompt.h"
+#include "value.h"
+
+namespace {
+
+const double inf = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+TEST(Classify, Table) {
+    struct row {
+        const char *spec;
+        int code;
+    } rows[] = {
+        {"lf", 9}, {"Lf", 9}, {"le", 9}, {"lg", 9}, {"f", 8}, {"e", 8}, {"E", 8}, {"g", 8}, {"G", 8},
+        {"d", 4}, {"i", 4}, {"5d", 4}, {"hd", 2}, {"hi", 2}, {"hu", 3}, {"ld", 6}, {"lu", 7},
+        {"%5.2lf", 9}, {"%d", 4}, {"%s", 1},
+        // Letters count anywhere, a unit's included; c before s.
+        {"lf sec", 0}, {"lf cm", 0}, {"sc", 0}, {"l", 1}, {"L", 1}, {"hf", 6}, {"hlf", 8},
+        {"du", 5}, {"ue", 8},
+        // No kind: the message line, then the code.
+        {"h", -3}, {"", -1}, {"x", -1}, {"hl", -1},
+    };
+    for (const row &r : rows) {
+        int code = 99;
+        std::string out = io::out_of([&] { code = cf(r.spec); });
+        EXPECT_EQ(code, r.code) << "spec \"" << r.spec << '"';
+        EXPECT_EQ(out, r.code < 0 ? "cf ERROR\n" : "") << "spec \"" << r.spec << '"';
+    }
+    std::string out = io::out_of([] { EXPECT_EQ(cf(nullptr), -1); });
+    EXPECT_EQ(out, "cf ERROR\n");
+}
+
+TEST(FewestDecimals, Table) {
+    struct row {
+        val x;
+        const char *spec;
+        int want;
+    } rows[] = {
+        {v(2.4), "lf", 1}, {v(0.6), "lf", 1}, {v(1.5), "lf", 1}, {v(1.0), "lf", 0},
+        {v(0.1 + 0.2), "lf", 1}, {v(1.0 / 3), "lf", 9}, {v(2.0 / 3), "lf", 9},
+        // The tolerance is absolute, not scaled.
+        {v(1e-10), "lf", 0}, {v(2e-9), "lf", 9}, {v(123456789.123), "le", 10},
+        // Floats are read back at float precision.
+        {v(2.4f), "f", 1}, {v(1.0f / 3), "f", 8}, {v(0.0123), "le", 2}, {v(0.0123), "lE", 2},
+        // A trial text far past 79 characters is still read back whole.
+        {v(1e300), "lf", 0}, {v(-1e300), "lf", 0},
+        // Rounding up to 2e+308 reads back as infinity: no precision serves.
+        {v(DBL_MAX), "le", 10}, {v(DBL_TRUE_MIN), "lf", 0}, {v(FLT_MAX), "f", 0},
+        {v(inf), "lf", 10}, {v(nan), "lf", 10}, {v(-inf), "le", 10},
+        // Without a floating letter the trials use f.
+        {v(2.4), "ld", 1},
+    };
+    for (const row &r : rows)
+        EXPECT_EQ(ndec(ptr(r.x), r.spec), r.want) << "spec \"" << r.spec << "\" value " << hex(r.x.b, 8);
+}
+
+struct shown {
+    std::string out;
+    int ret;
+};
+
+shown show(const char *label, const val &x, const char *spec) {
+    shown s{};
+    s.out = io::out_of([&] { s.ret = vpr(label, ptr(x), spec); });
+    return s;
+}
+
+struct vpr_row {
+    const char *label;
+    val x;
+    const char *spec;
+    std::string want;
+    int ret;  // -2: the length of want
+};
+
+void check(const vpr_row &r) {
+    shown s = show(r.label, r.x, r.spec);
+    int ret = r.ret == -2 ? static_cast<int>(r.want.size()) : r.ret;
+    EXPECT_EQ(s.out, r.want) << "spec \"" << r.spec << "\" label \"" << r.label << '"';
+    EXPECT_EQ(s.ret, ret) << "spec \"" << r.spec << "\" label \"" << r.label << '"';
+}
+
+TEST(Display, FloatingKinds) {
+    const vpr_row rows[] = {
+        // Fewest decimals; what stands before the letter is dropped.
+        {"", v(2.4), "lf", "2.4", -2},
+        {"", v(1.0), "lf", "1", -2},
+        {"", v(1.0 / 3), "lf", "0.333333333", -2},
+        {"", v(2.4), "8.3lf", "2.4", -2},
+        {"", v(2.4), "Lf", "2.4", -2},
+        {"", v(2.4f), "f", "2.4", -2},
+        {"", v(-0.5), "+08lf", "-0.5", -2},
+        // The label is not counted.
+        {"x", v(2.4), "lf", "x = 2.4", 3},
+        {"Bore", v(1.5), "lf", "Bore = 1.5", 3},
+        // A caller's directive is used as it stands.
+        {"", v(2.4), "%8.3lf", "   2.400", -2},
+        {"", v(2.4f), "%-8.2f|", "2.40    |", -2},
+        {"", v(2.4), "%.2Lf", "2.40", -2},
+        // A newline anywhere in the specifier ends the output.
+        {"", v(2.4), "lf\n", "2.4\n", -2},
+        {"", v(2.4), "\nlf", "2.4\n", -2},
+        {"", v(2.4), "%.1lf\n", "2.4\n", -2},
+        // Not finite: as the formatter writes it.
+        {"", v(inf), "lf", "inf", -2},
+        {"", v(-inf), "lf", "-inf", -2},
+        {"", v(nan), "lf", "nan", -2},
+        {"", v(inf), "lF", "INF", -2},
+        {"", v(std::numeric_limits<float>::infinity()), "f", "inf", -2},
+        {"", v(-0.0), "lf", "-0", -2},
+        {"", v(0.001234), "lg", "0.001234", -2},
+        {"", v(0.001234), "lG", "0.001234", -2},
+    };
+    for (const vpr_row &r : rows) check(r);
+}
+
+TEST(Display, IntegerCharacterAndTextKinds) {
+    const vpr_row rows[] = {
+        {"", v<int8_t>(-1), "hd", "-1", -2},
+        {"", v<uint8_t>(255), "hu", "255", -2},
+        {"", v<int8_t>(-1), "hhd", "-1", -2},
+        {"", v<int8_t>(-128), "%hhu", "128", -2},
+        {"", v('A'), "c", "A", -2},
+        {"", v('A'), "%3c|", "  A|", -2},
+        {"", v<int16_t>(-5), "5d", "   -5", -2},
+        {"", v<int16_t>(42), "%+d", "+42", -2},
+        {"", v<int16_t>(42), "%05d", "00042", -2},
+        {"", v<int16_t>(-1), "%hd", "-1", -2},
+        {"", v<uint16_t>(999), "u", "999", -2},
+        {"", v<int16_t>(7), "d m\n", "7 m\n", -2},
+        {"", v<int32_t>(-7), "ld", "-7", -2},
+        {"", v<int32_t>(-7), "%lld", "-7", -2},
+        {"", v<int32_t>(-7), "%jd", "-7", -2},
+        {"", v<int32_t>(255), "%lx (ld)", "ff (ld)", -2},
+        {"", v<uint16_t>(255), "%#zo u", "0377 u", -2},
+        {"", v<int16_t>(12), "x=%d m", "x=12 m", -2},
+        {"", v<int16_t>(5), "100%% %d", "100% 5", -2},
+        {"n", v<int16_t>(5), "%d%%", "n = 5%", 2},
+        {"", txt("hello"), "s", "hello", -2},
+        {"", txt("hi"), "%-4s|", "hi  |", -2},
+        {"", txt("hello"), "%.3s", "hel", -2},
+        {"", txt("50% off"), "s", "50% off", -2},
+        {"", txt(""), "s", "", -2},
+    };
+    for (const vpr_row &r : rows) check(r);
+}
+
+TEST(Display, TextsOfAnyLengthAreWrittenInFull) {
+    std::string longtext(5000, 'q');
+    check({"", txt(longtext.c_str()), "s", longtext, -2});
+    check({"", v<int16_t>(7), "%1000d", std::string(999, ' ') + "7", -2});
+    // 2.4 is 2.399999999999999911182158029987476766109466552734375 exactly.
+    check({"", v(2.4), "%.600lf",
+           "2.399999999999999911182158029987476766109466552734375" + std::string(549, '0'), -2});
+    check({"", v(-0x1p300), "lf",
+           "-2037035976334486086268445688409378161051468393665936250636140449354381299763336706183397376", -2});
+}
+
+TEST(Display, RefusedSpecifiersWriteOnlyTheErrorLines) {
+    const char *both = "cf ERROR\nvpr ERROR\n", *own = "vpr ERROR\n";
+    const vpr_row rows[] = {
+        {"", v(2.4), "x", both, 0},
+        {"label", v(2.4), "x", both, 0},
+        {"", v(2.4), "", both, 0},
+        {"", v(2.4), "h", both, 0},
+        // Kind found, but the directive would hand the formatter a wrong or
+        // second argument.
+        {"", v(2.4), "lf cm", own, 0},
+        {"label", v<int16_t>(1), "%d %d", own, 0},
+        {"", v<int16_t>(1), "%n%d", own, 0},
+        {"", v<int16_t>(1), "%*d", own, 0},
+        {"", v<int16_t>(1), "%.*d", own, 0},
+        {"", v<int16_t>(1), "%1$d", own, 0},
+        {"", v<int16_t>(1), "d%", own, 0},
+        {"", v<int16_t>(1), "\nd", own, 0},
+        {"", v<int16_t>(1), "%5000d", own, 0},
+        {"", v<int16_t>(1), "%.5000d", own, 0},
+        {"", v<int32_t>(1), "%Ld", own, 0},
+        {"", v(2.4f), "%d deg", own, 0},
+        {"", v(2.4), "%lc", own, 0},
+        {"", txt("a"), "%ls", own, 0},
+        {"", v('a'), "sc", own, 0},
+        {"", v('a'), "%p c", own, 0},
+    };
+    for (const vpr_row &r : rows) check(r);
+}
+
+}  // namespace
