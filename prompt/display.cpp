@@ -164,6 +164,18 @@ int vpr(const char *label, const void *value, const char *spec) {
     } else {
         ok = split(s, !pct, &c) && takes(c, code) && fmt_conv(&t, c, value, code);
     }
+    // The engineering form keeps the text around the conversion; the
+    // grouping then sees only the number (here the mantissa).
+    char exp[8] = "";
+    if (ok && code >= FT_F) {
+        double x = value_of(value, code);
+        if (std::isfinite(x) && (has(c.pre, "eE") || has(sv(t.p, t.n), "eE") || has(c.post, "eE"))) {
+            int e = eng(x, code == FT_F, t.p, &t.n);
+            std::memcpy(exp, " E", 2);
+            *std::to_chars(exp + 2, exp + sizeof exp - 1, e).ptr = 0;
+        }
+    }
+    if (ok && code >= FT_D) t.n = group(t.p, t.n);
     sv num(t.p, t.n);
 
     long count = 0;
@@ -177,6 +189,7 @@ int vpr(const char *label, const void *value, const char *spec) {
         }
         put_lit(c.pre, &count);
         put(num, &count);
+        put(exp, &count);
         put_lit(c.post, &count);
         if (has(s, "\n") && !has(c.pre, "\n") && !has(num, "\n") && !has(c.post, "\n")) put("\n", &count);
     }

@@ -73,7 +73,7 @@ TEST(Input, DoublesAsTheCalculatorAsksForThem) {
         {"lf", 0.6, "", "1e\n", "0.6", v(1.0)},
         {"lf", 0.6, "", "1,5\n", "0.6", v(1.0)},
         {"Lf", 0.6, "", "2.5\n", "0.6", v(2.5)},
-        {"le", 0.6, "", "2.5\n", "6e-01", v(2.5)},
+        {"le", 0.6, "", "2.5\n", "600 E-3", v(2.5)},
         {"%8.3lf", 2.4, "", "2.5\n", "   2.400", v(2.5)},
         // A number is read from the whole line, never cut.
         {"lf", 0.6, "", "0.0000000000000000000000000000000000000000000000000000000000025\n", "0.6", v(2.5e-60)},
@@ -85,7 +85,7 @@ TEST(Input, FloatsRoundOnceToSinglePrecision) {
     const row rows[] = {
         {"f", 2.4, "", "\n", "2.4", v(2.4f)},
         {"g", 0.1, "", "0.3\n", "0.1", v(0.3f)},
-        {"E", 0.5, "", "3\n", "5E-01", v(3.0f)},
+        {"E", 0.5, "", "3\n", "500 E-3", v(3.0f)},
         {"f", 2.4, "", "1e39\n", "2.4", v(std::numeric_limits<float>::infinity())},
         {"f", 2.4, "", "-1e39\n", "2.4", v(-std::numeric_limits<float>::infinity())},
         // The default beyond float's range is an infinity too.
@@ -102,7 +102,7 @@ TEST(Input, IntegersKeepTheirLowBits) {
         {"hu", 300, "", "300\n", "44", v<uint8_t>(44)},
         {"hd", 0, "", "200\n", "0", v<int8_t>(-56)},
         {"u", 0, "", "-1\n", "0", v<uint16_t>(65535)},
-        {"u", -1, "", "\n", "65535", v<uint16_t>(65535)},
+        {"u", -1, "", "\n", "65,535", v<uint16_t>(65535)},
         {"i", 0, "", "0x1A\n", "0", v<int16_t>(0)},
         {"i", 0, "", "012\n", "0", v<int16_t>(12)},
         {"d", 5, "", "  +7 apples\n", "5", v<int16_t>(7)},
