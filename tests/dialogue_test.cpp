@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 const std::string banner =
     "CONNECTING ROD CLEARANCE\n"
     "\n"
@@ -106,6 +108,52 @@ TEST(Dialogue, DimensionsThatCannotBeComputedEndWithStatusOne) {
         EXPECT_EQ(got.out, banner + prompts) << r.input;
         EXPECT_EQ(got.err, "clearance: cannot compute: " + r.why + "\n") << r.input;
         EXPECT_EQ(got.status, 1) << r.input;
+    }
+}
+
+// The answers that a cut input gives: each whole or partial line, then
+// empty answers for the prompts that end of input leaves.
+std::string completed(const std::string &cut) {
+    std::string out;
+    size_t lines = 0, start = 0;
+    for (size_t i; lines < 4 && (i = cut.find('\n', start)) != std::string::npos; start = i + 1, ++lines)
+        out += cut.substr(start, i + 1 - start);
+    if (lines < 4 && start < cut.size()) out += cut.substr(start) + "\n", ++lines;
+    for (; lines < 4; ++lines) out += "\n";
+    return out;
+}
+
+TEST(Dialogue, EndOfInputAtEveryByte) {
+    for (std::string script : {"2.5\n0.75\n1.25\n1.5\n", "2.5\n0.75\n1.25\n1.5"}) {
+        for (size_t n = 0; n <= script.size(); ++n) {
+            std::string cut = script.substr(0, n);
+            io::run_result got = io::run(CLEARANCE_EXE, cut), whole = io::run(CLEARANCE_EXE, completed(cut));
+            EXPECT_EQ(got.status, 0) << '"' << cut << '"';
+            EXPECT_EQ(got.err, "") << '"' << cut << '"';
+            EXPECT_EQ(got.out, whole.out) << '"' << cut << '"';
+            EXPECT_EQ(got.out.rfind(banner + prompts, 0), 0u) << '"' << cut << '"';
+        }
+    }
+}
+
+TEST(Dialogue, HostileAnswers) {
+    struct row {
+        const char *what;
+        std::string input, report;
+        int status;
+    } rows[] = {
+        {"NUL bytes end an answer", "3\0junk\n4\0\n1\n2\n"s, rod3, 0},
+        {"an answer that starts with NUL", "\0" "5\n\n\n\n"s, defaults, 0},
+        {"bytes 128 to 255", "\x80\xff\n\xc3\xa9\n\n\n", defaults, 0},
+        {"a 40,000-digit rod length", "3" + std::string(40000, '0') + "e-40000\n4\n1\n2\n", rod3, 0},
+        {"a line of 1 MiB", std::string(1 << 20, 'x') + "\n\n\n\n", defaults, 0},
+        {"a 1 MiB number", std::string(1 << 20, '9') + "\n", "", 1},
+    };
+    for (const row &r : rows) {
+        io::run_result got = io::run(CLEARANCE_EXE, r.input);
+        EXPECT_EQ(got.out, banner + prompts + r.report) << r.what;
+        EXPECT_EQ(got.status, r.status) << r.what;
+        EXPECT_EQ(got.err.empty(), r.status == 0) << r.what;
     }
 }
 
