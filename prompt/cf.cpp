@@ -11,27 +11,37 @@ using namespace prompt_impl;
 // conversion included, so "lf cm" is a character: callers rely on this
 // order of tests, odd as it is.
 int8_t cf(const char *spec) {
-    sv s = spec ? spec : "";
-    if (has(s, "c")) return FT_C;
-    if (has(s, "s")) return FT_S;
-    int code = -1;
-    if (has(s, "di")) code = FT_D;
-    if (has(s, "u")) code = FT_U;
-    if (has(s, "eEfFgG")) code = FT_F;
-    if (has(s, "h")) code -= 2;
-    if (has(s, "lL")) code += code == FT_F ? 1 : 2;
-    if (code < 0) puts("cf ERROR");
+    bool c = false, s = false, di = false, u = false, fl = false, h = false, l = false;
+    for (const char *p = spec ? spec : ""; *p; ++p) {
+        switch (*p) {
+        case 'c': c = true; break;
+        case 's': s = true; break;
+        case 'd': case 'i': di = true; break;
+        case 'u': u = true; break;
+        case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': fl = true; break;
+        case 'h': h = true; break;
+        case 'l': case 'L': l = true; break;
+        default: break;
+        }
+    }
+    if (c) return FT_C;
+    if (s) return FT_S;
+    int code = fl ? FT_F : u ? FT_U : di ? FT_D : -1;
+    if (h) code -= 2;
+    if (l) code += code == FT_F ? 1 : 2;
+    if (code < 0) std::puts("cf ERROR");
     return static_cast<int8_t>(code);
 }
 
 namespace prompt_impl {
 
-char float_letter(sv spec) {
-    size_t i = spec.find_first_of("eEfFgG");
-    return i == sv::npos ? 0 : spec[i];
-}
-
 static bool in(const char *set, char ch) { return ch && std::strchr(set, ch); }
+
+char float_letter(sv spec) {
+    for (char ch : spec)
+        if (in("eEfFgG", ch)) return ch;
+    return 0;
+}
 
 // Reads a width or precision; false past max_field.
 static bool field(sv s, size_t &i, int *v) {
@@ -63,7 +73,7 @@ static bool body(sv s, size_t &i, conv *c) {
         o = std::to_chars(o, o + 4, v).ptr;
     }
 
-    sv rest = s.substr(i);
+    sv rest = from(s, i);
     c->len = 0;
     if (rest.starts_with("hh") || rest.starts_with("ll")) {
         c->len = rest[0] == 'h' ? 'H' : 'q';
@@ -87,7 +97,7 @@ bool split(sv d, bool implicit, conv *c) {
     if (implicit) {
         if (!body(d, i, c)) return false;
         c->pre = {};
-        c->post = d.substr(i);
+        c->post = from(d, i);
         return c->post.find('%') == sv::npos;
     }
     bool found = false;
@@ -99,8 +109,8 @@ bool split(sv d, bool implicit, conv *c) {
         if (found) return false;
         size_t start = i++;
         if (!body(d, i, c)) return false;
-        c->pre = d.substr(0, start);
-        c->post = d.substr(i);
+        c->pre = first(d, start);
+        c->post = from(d, i);
         found = true;
     }
     return found;

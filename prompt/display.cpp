@@ -1,4 +1,5 @@
 // Display: fewest decimals, and one value written after its label.
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -24,9 +25,76 @@ bool text_reserve(text *t, size_t n) {
     return true;
 }
 
-// std::to_chars gives exactly printf's digits for a given precision, several
-// times faster, and is never touched by the locale.
+constexpr uint64_t pow10[] = {1,
+                              10,
+                              100,
+                              1000,
+                              10000,
+                              100000,
+                              1000000,
+                              10000000,
+                              100000000,
+                              1000000000,
+                              10000000000,
+                              100000000000,
+                              1000000000000,
+                              10000000000000,
+                              100000000000000,
+                              1000000000000000,
+                              10000000000000000,
+                              100000000000000000,
+                              1000000000000000000,
+                              10000000000000000000u};
+
+// |x| * 10^prec rounded half to even, as printf rounds it: exact, because
+// x is m * 2^e with m below 2^53 and m * 10^prec fits 128 bits. False when
+// the result does not fit 64 bits (or x is not finite).
+static bool fixed_digits(double x, int prec, uint64_t *n) {
+    __extension__ using u128 = unsigned __int128;
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    int biased = static_cast<int>(bits >> 52 & 0x7ff);
+    if (biased == 0x7ff || prec < 0 || prec > 19) return false;
+    uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+    int e = biased ? biased - 1075 : -1074;
+    if (biased) m |= uint64_t{1} << 52;
+    u128 p = static_cast<u128>(m) * pow10[prec];  // below 2^117
+    if (e >= 0) {
+        if (e > 63 || p >> (64 - e)) return false;
+        *n = static_cast<uint64_t>(p << e);
+        return true;
+    }
+    if (-e >= 120) {  // below 2^117 / 2^120: rounds to 0
+        *n = 0;
+        return true;
+    }
+    u128 q = p >> -e, rest = p - (q << -e), half = static_cast<u128>(1) << (-e - 1);
+    q += rest > half || (rest == half && (q & 1));
+    if (q >> 64) return false;
+    *n = static_cast<uint64_t>(q);
+    return true;
+}
+
+// 24, 1 -> "2.4"   5, 3 -> "0.005"   7, 0 -> "7"
+static size_t put_fixed(char *out, bool neg, uint64_t n, int prec) {
+    char digits[24];
+    size_t len = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+    size_t need = static_cast<size_t>(prec) + 1, lead = len < need ? need - len : 0;
+    char *o = out;
+    if (neg) *o++ = '-';
+    for (size_t i = 0; i < lead + len; ++i) {
+        if (prec && i == lead + len - static_cast<size_t>(prec)) *o++ = '.';
+        *o++ = i < lead ? '0' : digits[i - lead];
+    }
+    return static_cast<size_t>(o - out);
+}
+
+// Exactly printf's digits for a given precision, in the C locale.
+// std::to_chars gives them several times faster than snprintf; the fixed
+// form of a value that fits 64 bits comes faster still from its integer.
 size_t put_float(char *out, double x, char letter, int prec) {
+    uint64_t n;
+    if ((letter == 'f' || letter == 'F') && fixed_digits(x, prec, &n)) return put_fixed(out, std::signbit(x), n, prec);
     auto fmt = letter == 'e' || letter == 'E'   ? std::chars_format::scientific
                : letter == 'g' || letter == 'G' ? std::chars_format::general
                                                 : std::chars_format::fixed;
@@ -45,12 +113,46 @@ void put(sv s, long *count) {
 
 }  // namespace prompt_impl
 
-// Reads a decimal text back as strtod would. from_chars is the fast road;
-// it refuses results out of range, where strtod's infinity or zero counts.
+// Reads a number that put_float wrote back as strtod would, fast for the
+// short texts that ndec tries. When the digits form an integer of at most
+// 2^53 and the power of ten is at most 10^22, both are exact doubles and one
+// IEEE product or quotient rounds exactly as strtod does (Clinger's fast
+// path). Anything else goes to strtod. std::from_chars would do as well but
+// brings the C++ exception runtime into the program, and its start-up cost.
 static double read_back(char *p, size_t n) {
-    double v;
-    auto r = std::from_chars(p, p + n, v);
-    if (r.ec == std::errc()) return v;
+#if FLT_EVAL_METHOD == 0
+    static constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char *s = p, *end = p + n;
+    bool neg = s < end && *s == '-', dot = false;
+    s += neg;
+    uint64_t m = 0;
+    int exp = 0, digits = 0;
+    for (; s < end && digits < 19; ++s) {
+        if (*s == '.' && !dot) {
+            dot = true;
+        } else if (*s >= '0' && *s <= '9') {
+            m = m * 10 + static_cast<uint64_t>(*s - '0');
+            digits += m != 0;
+            exp -= dot;
+        } else {
+            break;
+        }
+    }
+    if (s < end && (*s == 'e' || *s == 'E') && end - s <= 5) {  // e+308 at most
+        bool eneg = *++s == '-';
+        s += *s == '-' || *s == '+';
+        int e = 0;
+        for (; s < end && *s >= '0' && *s <= '9'; ++s) e = e * 10 + (*s - '0');
+        exp += eneg ? -e : e;
+    }
+    while (exp < 0 && m && m % 10 == 0) m /= 10, ++exp;  // 2.400000000 -> 24e-1
+    if (s == end && m <= (uint64_t{1} << 53) && (m == 0 || (exp >= -22 && exp <= 22))) {
+        double v = static_cast<double>(m);
+        v = exp < 0 ? v / tens[-exp] : v * tens[exp];
+        return neg ? -v : v;
+    }
+#endif
     p[n] = 0;
     return std::strtod(p, nullptr);
 }
@@ -66,18 +168,29 @@ static double value_of(const void *value, int code) {
     return d;
 }
 
-int ndec(const void *value, const char *spec) {
-    int code = cf(spec);
-    double x = value_of(value, code);
-    char letter = float_letter(spec ? spec : "");
-    if (!letter) letter = 'f';
+namespace prompt_impl {
+
+int fewest(double x, bool single, char letter) {
+    bool fixed = letter == 'f' || letter == 'F';
     char buf[float_chars + 1];
     for (int i = 0; i <= 9; ++i) {
-        double back = read_back(buf, put_float(buf, x, letter, i));
-        if (code == FT_F) back = static_cast<float>(back);
+        // The fixed text of n / 10^i reads back as that one exact quotient.
+        uint64_t n;
+        double back = fixed && fixed_digits(x, i, &n) && n <= uint64_t{1} << 53
+                          ? std::copysign(static_cast<double>(n) / static_cast<double>(pow10[i]), x)
+                          : read_back(buf, put_float(buf, x, letter, i));
+        if (single) back = static_cast<float>(back);
         if (std::fabs(x - back) < 1e-9) return i;
     }
     return 10;
+}
+
+}  // namespace prompt_impl
+
+int ndec(const void *value, const char *spec) {
+    int code = cf(spec);
+    char letter = float_letter(spec ? spec : "");
+    return fewest(value_of(value, code), code == FT_F, letter ? letter : 'f');
 }
 
 template <class T>
@@ -139,7 +252,7 @@ static bool fmt_conv(text *t, const conv &c, const void *value, int code) {
 
 // Writes printf literal text: "%%" stands for "%".
 static void put_lit(sv s, long *count) {
-    for (size_t i; (i = s.find("%%")) != sv::npos; s.remove_prefix(i + 2)) put(s.substr(0, i + 1), count);
+    for (size_t i; (i = s.find("%%")) != sv::npos; s.remove_prefix(i + 2)) put(first(s, i + 1), count);
     put(s, count);
 }
 
@@ -159,8 +272,9 @@ int vpr(const char *label, const void *value, const char *spec) {
         // "8.3lf m" -> "%.1lf m" for 2.4: the decimals are ndec's.
         char letter = float_letter(s);
         c.pre = {};
-        c.post = s.substr(s.find(letter) + 1);
-        t.n = put_float(t.p, value_of(value, code), letter, ndec(value, spec));
+        c.post = from(s, s.find(letter) + 1);
+        double x = value_of(value, code);
+        t.n = put_float(t.p, x, letter, fewest(x, code == FT_F, letter));
     } else {
         ok = split(s, !pct, &c) && takes(c, code) && fmt_conv(&t, c, value, code);
     }

@@ -11,7 +11,17 @@ namespace prompt_impl {
 
 using sv = std::string_view;
 
-inline bool has(sv s, const char *set) { return s.find_first_of(set) != sv::npos; }
+// Whether s holds any character of set: one memchr per character of set.
+inline bool has(sv s, const char *set) {
+    for (; *set; ++set)
+        if (s.find(*set) != sv::npos) return true;
+    return false;
+}
+
+// s from i on, and the first n of s. Unlike substr these never throw, which
+// keeps the exception machinery out of the program; i and n are in range.
+inline sv from(sv s, size_t i) { return sv(s.data() + i, s.size() - i); }
+inline sv first(sv s, size_t n) { return sv(s.data(), n); }
 
 // Widths and precisions above this are refused: they would only pad, and a
 // caller's "%999999999d" must not cost a gigabyte.
@@ -66,6 +76,10 @@ constexpr size_t grouped_cap(size_t n) { return n + n / 3 + 1; }
 // out (at least float_chars bytes). Returns the length.
 constexpr size_t float_chars = 400;  // "%.10f" of DBL_MAX is 320
 size_t put_float(char *out, double x, char letter, int prec);
+
+// What ndec returns for x written with letter; single: x is a float and is
+// read back at float precision.
+int fewest(double x, bool single, char letter);
 
 // ---- the notation stages ----
 

@@ -30,13 +30,7 @@ int eng(double x, bool single, char *m, size_t *len) {
         --e;
     }
     if (x < 0) mant = -mant;
-    int decimals;
-    if (single) {
-        float f = static_cast<float>(mant);
-        decimals = ndec(&f, "f");
-    } else {
-        decimals = ndec(&mant, "lf");
-    }
+    int decimals = fewest(mant, single, 'f');  // as ndec(&mant, "lf") or "f" for a float
     *len = put_float(m, mant, 'f', decimals);
     return e;
 }
