@@ -8,7 +8,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "prompt.h"
@@ -37,6 +39,24 @@ void snprintf_17g(benchmark::State &state, double x) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(x);
         benchmark::DoNotOptimize(std::snprintf(buf, sizeof buf, "%.17g", x));
+    }
+}
+
+// ndec as its definition reads: snprintf each trial, strtod it back.
+void ndec_by_snprintf(benchmark::State &state, double x, const char *spec) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(x);
+        int found = 10;
+        for (int i = 0; i <= 9; ++i) {
+            char dir[8], buf[400];
+            std::snprintf(dir, sizeof dir, "%%.%dl%c", i, spec[1]);
+            std::snprintf(buf, sizeof buf, dir, x);
+            if (std::fabs(x - std::strtod(buf, nullptr)) < 1e-9) {
+                found = i;
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(found);
     }
 }
 
@@ -89,6 +109,10 @@ BENCHMARK_CAPTURE(snprintf_17g, 2.4, 2.4);
 BENCHMARK_CAPTURE(snprintf_17g, third, 1.0 / 3);
 BENCHMARK_CAPTURE(snprintf_17g, 1234567.891, 1234567.891);
 BENCHMARK_CAPTURE(snprintf_17g, 0.0123, 0.0123);
+BENCHMARK_CAPTURE(ndec_by_snprintf, lf_2.4, 2.4, "lf");
+BENCHMARK_CAPTURE(ndec_by_snprintf, lf_third, 1.0 / 3, "lf");
+BENCHMARK_CAPTURE(ndec_by_snprintf, lf_1234567.891, 1234567.891, "lf");
+BENCHMARK_CAPTURE(ndec_by_snprintf, le_0.0123, 0.0123, "le");
 BENCHMARK_CAPTURE(ndec_of, lf_2.4, 2.4, "lf");
 BENCHMARK_CAPTURE(ndec_of, lf_third, 1.0 / 3, "lf");
 BENCHMARK_CAPTURE(ndec_of, lf_1234567.891, 1234567.891, "lf");

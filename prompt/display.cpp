@@ -1,4 +1,5 @@
 // Display: fewest decimals, and one value written after its label.
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -25,26 +26,12 @@ bool text_reserve(text *t, size_t n) {
     return true;
 }
 
-constexpr uint64_t pow10[] = {1,
-                              10,
-                              100,
-                              1000,
-                              10000,
-                              100000,
-                              1000000,
-                              10000000,
-                              100000000,
-                              1000000000,
-                              10000000000,
-                              100000000000,
-                              1000000000000,
-                              10000000000000,
-                              100000000000000,
-                              1000000000000000,
-                              10000000000000000,
-                              100000000000000000,
-                              1000000000000000000,
-                              10000000000000000000u};
+// 10^0 to 10^19, every power of ten that fits 64 bits.
+constexpr auto pow10 = [] {
+    std::array<uint64_t, 20> t{};
+    for (uint64_t i = 0, v = 1; i < t.size(); ++i, v *= 10) t[i] = v;
+    return t;
+}();
 
 // |x| * 10^prec rounded half to even, as printf rounds it: exact, because
 // x is m * 2^e with m below 2^53 and m * 10^prec fits 128 bits. False when
@@ -121,8 +108,13 @@ void put(sv s, long *count) {
 // brings the C++ exception runtime into the program, and its start-up cost.
 static double read_back(char *p, size_t n) {
 #if FLT_EVAL_METHOD == 0
-    static constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    // 1e0 to 1e22, the powers of ten that doubles hold exactly.
+    static constexpr auto tens = [] {
+        std::array<double, 23> t{};
+        double v = 1;
+        for (double &x : t) x = v, v *= 10;
+        return t;
+    }();
     const char *s = p, *end = p + n;
     bool neg = s < end && *s == '-', dot = false;
     s += neg;

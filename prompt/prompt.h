@@ -129,7 +129,8 @@ int vpr(const char *label, const void *value, const char *spec);
  * so hex floats, inf and nan are read; "1,234.5" stores 1. A "c" answer
  * stores its first character. A text answer replaces the text when it is
  * not empty, keeping at most its first 39 characters; the caller's buffer
- * must hold 40. The whole answer line is consumed, however long.
+ * must hold 40. The whole answer line is consumed, however long; a NUL byte
+ * ends the answer, as it ends a C text.
  *
  * The default is truncated toward zero for integer and character kinds
  * (keeping its low bits), rounded to float for FT_F and used as it is for
