@@ -259,13 +259,13 @@ int vpr(const char *label, const void *value, const char *spec) {
     text t;
     text_init(&t);
     conv c;
-    bool ok = true;
-    if (code >= FT_F && !pct) {
+    bool ok = true, floating = code >= FT_F;
+    double x = floating ? value_of(value, code) : 0;
+    if (floating && !pct) {
         // "8.3lf m" -> "%.1lf m" for 2.4: the decimals are ndec's.
         char letter = float_letter(s);
         c.pre = {};
         c.post = from(s, s.find(letter) + 1);
-        double x = value_of(value, code);
         t.n = put_float(t.p, x, letter, fewest(x, code == FT_F, letter));
     } else {
         ok = split(s, !pct, &c) && takes(c, code) && fmt_conv(&t, c, value, code);
@@ -273,8 +273,7 @@ int vpr(const char *label, const void *value, const char *spec) {
     // The engineering form keeps the text around the conversion; the
     // grouping then sees only the number (here the mantissa).
     char exp[8] = "";
-    if (ok && code >= FT_F) {
-        double x = value_of(value, code);
+    if (ok && floating) {
         if (std::isfinite(x) && (has(c.pre, "eE") || has(sv(t.p, t.n), "eE") || has(c.post, "eE"))) {
             int e = eng(x, code == FT_F, t.p, &t.n);
             std::memcpy(exp, " E", 2);
