@@ -1,5 +1,7 @@
 // CONNECTING ROD CLEARANCE: four dimensions in, the worst-case report out.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "geometry.h"
 #include "prompt.h"
@@ -31,5 +33,10 @@ int main() {
     std::printf("d12 = %.4lf\n", w.d12);
     std::printf("d14 = %.4lf\n", w.d14);
     std::printf("d25 = %.4lf\n", w.d25);
+    // A report that never reached its reader is no success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "clearance: cannot write the report: %s\n", std::strerror(errno));
+        return 1;
+    }
     return 0;
 }

@@ -111,6 +111,12 @@ TEST(Dialogue, DimensionsThatCannotBeComputedEndWithStatusOne) {
     }
 }
 
+TEST(Dialogue, AReportThatCannotBeWrittenIsAFailure) {
+    io::run_result got = io::run(CLEARANCE_EXE, "\n\n\n\n", "/dev/full");
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "clearance: cannot write the report: No space left on device\n");
+}
+
 // The answers that a cut input gives: each whole or partial line, then
 // empty answers for the prompts that end of input leaves.
 std::string completed(const std::string &cut) {

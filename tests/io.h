@@ -75,9 +75,10 @@ struct run_result {
     int status;  // exit status, or 128 + signal
 };
 
-// Runs the program at path with input on its standard input.
-inline run_result run(const char *path, std::string_view input) {
-    int in = temp_with(input), out = temp_with(""), err = temp_with("");
+// Runs the program at path with input on its standard input; its standard
+// output goes to out_path when one is given.
+inline run_result run(const char *path, std::string_view input, const char *out_path = nullptr) {
+    int in = temp_with(input), out = out_path ? open(out_path, O_WRONLY) : temp_with(""), err = temp_with("");
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
