@@ -149,15 +149,16 @@ static double read_back(char *p, size_t n) {
     return std::strtod(p, nullptr);
 }
 
+template <class T>
+static T load(const void *p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// A floating kind's value: a float for FT_F, a double for every other code.
 static double value_of(const void *value, int code) {
-    if (code == FT_F) {
-        float f;
-        std::memcpy(&f, value, sizeof f);
-        return f;
-    }
-    double d;
-    std::memcpy(&d, value, sizeof d);
-    return d;
+    return code == FT_F ? load<float>(value) : load<double>(value);
 }
 
 namespace prompt_impl {
@@ -212,13 +213,6 @@ static bool fmt_int(text *t, const conv &c, int64_t v) {
     case 't': return go(static_cast<ptrdiff_t>(v), static_cast<upd>(v));
     default: return go(static_cast<int>(v), static_cast<unsigned>(v));
     }
-}
-
-template <class T>
-static T load(const void *p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
 }
 
 // The value of an integer or character kind, widened as the kind says.
