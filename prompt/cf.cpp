@@ -60,8 +60,10 @@ static bool body(sv s, size_t &i, conv *c) {
     auto at = [&](size_t k) { return k < s.size() ? s[k] : '\0'; };
     char *o = c->dir;
     *o++ = '%';
+    // The "'" flag is read and dropped: the library's own grouping is the
+    // only one, and the C library's would follow the host's locale.
     for (; in("-+ #0'", at(i)); ++i)
-        if (!std::memchr(c->dir + 1, s[i], o - c->dir - 1)) *o++ = s[i];
+        if (s[i] != '\'' && !std::memchr(c->dir + 1, s[i], static_cast<size_t>(o - c->dir - 1))) *o++ = s[i];
     int v;
     if (in("123456789", at(i))) {
         if (!field(s, i, &v)) return false;

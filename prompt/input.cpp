@@ -98,13 +98,13 @@ bool parse(const line &l, int code, void *value) {
         std::memcpy(value, l.p, 1);
         return true;
     case FT_F: {
-        float f = std::strtof(l.p, &end);
+        float f = c_strtof(l.p, &end);
         if (end == l.p) return false;
         std::memcpy(value, &f, sizeof f);
         return true;
     }
     case FT_LF: {
-        double d = std::strtod(l.p, &end);
+        double d = c_strtod(l.p, &end);
         if (end == l.p) return false;
         std::memcpy(value, &d, sizeof d);
         return true;

@@ -72,6 +72,18 @@ bool text_reserve(text *t, size_t n);
 // Room that grouping needs for a number of n characters.
 constexpr size_t grouped_cap(size_t n) { return n + n / 3 + 1; }
 
+// ---- the exact decimal conversions ----
+
+// The C library's number routines in the C locale, whatever locale the
+// host program set for itself or for this thread; that stays as it was.
+double c_strtod(const char *s, char **end);
+float c_strtof(const char *s, char **end);
+int c_snprintf(char *buf, size_t n, const char *fmt, ...);
+
+// |x| * 10^prec rounded half to even into *n, exactly; false when that
+// does not fit 64 bits or x is not finite.
+bool fixed_digits(double x, int prec, uint64_t *n);
+
 // Writes x as printf's "%.<prec><letter>" would, in the C locale, into
 // out (at least float_chars bytes). Returns the length.
 constexpr size_t float_chars = 400;  // "%.10f" of DBL_MAX is 320

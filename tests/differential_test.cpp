@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,9 +21,14 @@
 
 namespace {
 
+// The definition is in the C locale's form, whatever locale the run has.
+const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+
 std::string format(const char *dir, double x) {
     char buf[1024];
+    locale_t saved = uselocale(c_locale);
     int n = std::snprintf(buf, sizeof buf, dir, x);
+    uselocale(saved);
     return std::string(buf, static_cast<size_t>(n));
 }
 
@@ -31,7 +37,7 @@ int ref_ndec(double x, bool single, char letter) {
     for (int i = 0; i <= 9; ++i) {
         char dir[16];
         std::snprintf(dir, sizeof dir, "%%.%d%s%c", i, single ? "" : "l", letter);
-        double back = std::strtod(format(dir, x).c_str(), nullptr);
+        double back = strtod_l(format(dir, x).c_str(), nullptr, c_locale);
         if (single) back = static_cast<float>(back);
         if (std::fabs(x - back) < 1e-9) return i;
     }

@@ -131,6 +131,10 @@ TEST(Display, IntegerCharacterAndTextKinds) {
         {"", v<int8_t>(-128), "%hhu", "128", -2},
         {"", v('A'), "c", "A", -2},
         {"", v('A'), "%3c|", "  A|", -2},
+        // A character is written as a C text: the NUL character is none.
+        {"", v('\0'), "c", "", 0},
+        {"x", v('\0'), "c", "x = ", 0},
+        {"", v('\0'), "%3c|", "  |", -2},
         {"", v<int16_t>(-5), "5d", "   -5", -2},
         {"", v<int16_t>(42), "%+d", "+42", -2},
         {"", v<int16_t>(42), "%03d", "042", -2},

@@ -130,6 +130,7 @@ TEST(Input, Characters) {
         {"c", 65, "", " x\n", "A", v(' ')},
         {"c", 65, "", "xyz\n", "A", v('x')},
         {"c", 65 + 256, "", "\n", "A", v('A')},
+        {"c", 0, "", "\n", "", v('\0')},
     };
     for (const row &r : rows) check(r);
 }

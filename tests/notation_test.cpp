@@ -72,6 +72,15 @@ TEST(Notation, Table) {
         {v(1234.5), "\nlf", "1,234.5\n"},
         {v<int16_t>(1234), "d m2", "1,234 m2"},
         {v<int16_t>(1234), "N %d m2", "N 1,234 m2"},
+        // Grouping is for decimal digits: hex, octal and hex-float text is
+        // written as the C library writes it, and never in engineering form.
+        {v<int32_t>(0x12345678), "id=%#lx", "id=0x12345678"},
+        {v<int32_t>(0x12345678), "id=%lX", "id=12345678"},
+        {v<uint16_t>(012345), "%#o u", "012345 u"},
+        {v(1024.0), "%la ft", "0x1p+10 ft"},
+        {v(1024.0), "%la feet", "0x1p+10 feet"},
+        {v(-1234.5), "%lA ft", "-0X1.34AP+10 ft"},
+        {v(30.0f), "%a feet", "0x1.ep+4 feet"},
     };
     for (const row &r : rows) check(r);
 }

@@ -1,0 +1,272 @@
+// The exact decimal conversions: a double's fixed and exponent digits, the
+// reading back of such a text, the fewest decimals that reproduce a value,
+// and the C library's number routines held to the C locale's "." whatever
+// locale the host program has set.
+#include <array>
+#include <cfloat>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+#include "internal.h"
+
+namespace prompt_impl {
+
+// ---- the C locale, for this thread's calls only ----
+//
+// A host program's setlocale or uselocale must not turn 2.4 into "2,4" or
+// stop strtod at the ".", and the library must not change the locale the
+// host sees. So each call of the C library that depends on LC_NUMERIC gets
+// the C locale for that call alone: newlocale once, and uselocale around
+// the call, which is per thread; setlocale, process-wide, is never called.
+
+#ifdef _WIN32
+
+static _locale_t c_locale() {
+    static const _locale_t c = _create_locale(LC_ALL, "C");
+    return c;
+}
+
+double c_strtod(const char *s, char **end) { return _strtod_l(s, end, c_locale()); }
+
+float c_strtof(const char *s, char **end) { return _strtof_l(s, end, c_locale()); }
+
+int c_vsnprintf(char *buf, size_t n, const char *fmt, va_list ap) {
+    return _vsnprintf_s_l(buf, n, _TRUNCATE, fmt, c_locale(), ap);
+}
+
+#else
+
+static locale_t c_locale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return c;
+}
+
+double c_strtod(const char *s, char **end) { return strtod_l(s, end, c_locale()); }
+
+float c_strtof(const char *s, char **end) { return strtof_l(s, end, c_locale()); }
+
+int c_vsnprintf(char *buf, size_t n, const char *fmt, va_list ap) {
+    locale_t c = c_locale(), saved = c ? uselocale(c) : static_cast<locale_t>(0);
+    int r = std::vsnprintf(buf, n, fmt, ap);
+    if (saved) uselocale(saved);
+    return r;
+}
+
+#endif
+
+int c_snprintf(char *buf, size_t n, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    int r = c_vsnprintf(buf, n, fmt, ap);
+    va_end(ap);
+    return r;
+}
+
+// ---- fixed digits ----
+
+// 10^0 to 10^19, every power of ten that fits 64 bits.
+constexpr auto pow10 = [] {
+    std::array<uint64_t, 20> t{};
+    for (uint64_t i = 0, v = 1; i < t.size(); ++i, v *= 10) t[i] = v;
+    return t;
+}();
+
+// A double as m * 2^e with m below 2^53. False for infinities and NaN.
+static bool split_double(double x, uint64_t *m, int *e) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    int biased = static_cast<int>(bits >> 52 & 0x7ff);
+    if (biased == 0x7ff) return false;
+    *m = bits & ((uint64_t{1} << 52) - 1);
+    *e = biased ? biased - 1075 : -1074;
+    if (biased) *m |= uint64_t{1} << 52;
+    return true;
+}
+
+#if defined(__SIZEOF_INT128__) && !defined(PROMPT_NO_INT128)
+
+// |x| * 10^prec rounded half to even, as printf rounds it: exact, because
+// m * 10^prec is below 2^117 and fits 128 bits. False when the result does
+// not fit 64 bits (or x is not finite).
+bool fixed_digits(double x, int prec, uint64_t *n) {
+    __extension__ using u128 = unsigned __int128;
+    uint64_t m;
+    int e;
+    if (prec < 0 || prec > 19 || !split_double(x, &m, &e)) return false;
+    u128 p = static_cast<u128>(m) * pow10[prec];
+    if (e >= 0) {
+        if (e > 63 || p >> (64 - e)) return false;
+        *n = static_cast<uint64_t>(p << e);
+        return true;
+    }
+    if (-e >= 120) {  // below 2^117 / 2^120: rounds to 0
+        *n = 0;
+        return true;
+    }
+    u128 q = p >> -e, rest = p - (q << -e), half = static_cast<u128>(1) << (-e - 1);
+    q += rest > half || (rest == half && (q & 1));
+    if (q >> 64) return false;
+    *n = static_cast<uint64_t>(q);
+    return true;
+}
+
+#else
+
+// The same product held as two 64-bit halves, for compilers without a
+// 128-bit integer (MSVC).
+struct wide {
+    uint64_t hi, lo;
+};
+
+// 2^64 * hi + lo = a * b, from four 32-bit products.
+static wide mul(uint64_t a, uint64_t b) {
+    uint64_t a0 = a & 0xffffffff, a1 = a >> 32, b0 = b & 0xffffffff, b1 = b >> 32;
+    uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    uint64_t mid = (p00 >> 32) + (p01 & 0xffffffff) + (p10 & 0xffffffff);
+    return {p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32), mid << 32 | (p00 & 0xffffffff)};
+}
+
+// p >> k for k in 1 to 127.
+static wide shr(wide p, int k) {
+    if (k >= 64) return {0, p.hi >> (k - 64)};
+    return {p.hi >> k, p.lo >> k | p.hi << (64 - k)};
+}
+
+// Bit i of p, and whether any bit below i is set, for i in 0 to 127.
+static bool bit(wide p, int i) { return (i < 64 ? p.lo >> i : p.hi >> (i - 64)) & 1; }
+static bool any_below(wide p, int i) {
+    auto mask = [](int k) { return k >= 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1; };
+    return i <= 64 ? (p.lo & mask(i)) != 0 : p.lo != 0 || (p.hi & mask(i - 64)) != 0;
+}
+
+bool fixed_digits(double x, int prec, uint64_t *n) {
+    uint64_t m;
+    int e;
+    if (prec < 0 || prec > 19 || !split_double(x, &m, &e)) return false;
+    wide p = mul(m, pow10[prec]);
+    if (e >= 0) {
+        if (e > 63 || p.hi || (e && p.lo >> (64 - e))) return false;
+        *n = p.lo << e;
+        return true;
+    }
+    int k = -e;
+    if (k >= 120) {
+        *n = 0;
+        return true;
+    }
+    // Half to even: up when the first dropped bit is set and either a later
+    // one is, or the kept part is odd.
+    wide q = shr(p, k);
+    if (bit(p, k - 1) && (any_below(p, k - 1) || (q.lo & 1))) q.hi += ++q.lo == 0;
+    if (q.hi) return false;
+    *n = q.lo;
+    return true;
+}
+
+#endif
+
+// 24, 1 -> "2.4"   5, 3 -> "0.005"   7, 0 -> "7"
+static size_t put_fixed(char *out, bool neg, uint64_t n, int prec) {
+    char digits[24];
+    size_t len = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+    size_t need = static_cast<size_t>(prec) + 1, lead = len < need ? need - len : 0;
+    char *o = out;
+    if (neg) *o++ = '-';
+    for (size_t i = 0; i < lead + len; ++i) {
+        if (prec && i == lead + len - static_cast<size_t>(prec)) *o++ = '.';
+        *o++ = i < lead ? '0' : digits[i - lead];
+    }
+    return static_cast<size_t>(o - out);
+}
+
+// Exactly printf's digits for a given precision, in the C locale's form.
+// std::to_chars gives them several times faster than snprintf, and knows
+// no locale; the fixed form of a value that fits 64 bits comes faster
+// still from its integer.
+size_t put_float(char *out, double x, char letter, int prec) {
+    uint64_t n;
+    if ((letter == 'f' || letter == 'F') && fixed_digits(x, prec, &n)) return put_fixed(out, std::signbit(x), n, prec);
+    auto fmt = letter == 'e' || letter == 'E'   ? std::chars_format::scientific
+               : letter == 'g' || letter == 'G' ? std::chars_format::general
+                                                : std::chars_format::fixed;
+    char *end = std::to_chars(out, out + float_chars, x, fmt, prec).ptr;
+    if (letter >= 'A' && letter <= 'Z')  // 1.5e+12 -> 1.5E+12, inf -> INF
+        for (char *p = out; p < end; ++p)
+            if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    return static_cast<size_t>(end - out);
+}
+
+// ---- reading back ----
+
+// Reads a number that put_float wrote back as strtod would, fast for the
+// short texts that ndec tries. When the digits form an integer of at most
+// 2^53 and the power of ten is at most 10^22, both are exact doubles and one
+// IEEE product or quotient rounds exactly as strtod does (Clinger's fast
+// path). Anything else goes to strtod. std::from_chars would do as well but
+// brings the C++ exception runtime into the program, and its start-up cost.
+static double read_back(char *p, size_t n) {
+#if FLT_EVAL_METHOD == 0
+    // 1e0 to 1e22, the powers of ten that doubles hold exactly.
+    static constexpr auto tens = [] {
+        std::array<double, 23> t{};
+        double v = 1;
+        for (double &x : t) x = v, v *= 10;
+        return t;
+    }();
+    const char *s = p, *end = p + n;
+    bool neg = s < end && *s == '-', dot = false;
+    s += neg;
+    uint64_t m = 0;
+    int exp = 0, digits = 0;
+    for (; s < end && digits < 19; ++s) {
+        if (*s == '.' && !dot) {
+            dot = true;
+        } else if (*s >= '0' && *s <= '9') {
+            m = m * 10 + static_cast<uint64_t>(*s - '0');
+            digits += m != 0;
+            exp -= dot;
+        } else {
+            break;
+        }
+    }
+    if (s < end && (*s == 'e' || *s == 'E') && end - s <= 5) {  // e+308 at most
+        bool eneg = *++s == '-';
+        s += *s == '-' || *s == '+';
+        int e = 0;
+        for (; s < end && *s >= '0' && *s <= '9'; ++s) e = e * 10 + (*s - '0');
+        exp += eneg ? -e : e;
+    }
+    while (exp < 0 && m && m % 10 == 0) m /= 10, ++exp;  // 2.400000000 -> 24e-1
+    if (s == end && m <= (uint64_t{1} << 53) && (m == 0 || (exp >= -22 && exp <= 22))) {
+        double v = static_cast<double>(m);
+        v = exp < 0 ? v / tens[-exp] : v * tens[exp];
+        return neg ? -v : v;
+    }
+#endif
+    p[n] = 0;
+    return c_strtod(p, nullptr);
+}
+
+// ---- fewest decimals ----
+
+int fewest(double x, bool single, char letter) {
+    bool fixed = letter == 'f' || letter == 'F';
+    char buf[float_chars + 1];
+    for (int i = 0; i <= 9; ++i) {
+        // The fixed text of n / 10^i reads back as that one exact quotient.
+        uint64_t n;
+        double back = fixed && fixed_digits(x, i, &n) && n <= uint64_t{1} << 53
+                          ? std::copysign(static_cast<double>(n) / static_cast<double>(pow10[i]), x)
+                          : read_back(buf, put_float(buf, x, letter, i));
+        if (single) back = static_cast<float>(back);
+        if (std::fabs(x - back) < 1e-9) return i;
+    }
+    return 10;
+}
+
+}  // namespace prompt_impl
