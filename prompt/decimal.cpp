@@ -3,6 +3,7 @@
 // and the C library's number routines held to the C locale's "." whatever
 // locale the host program has set.
 #include <array>
+#include <atomic>
 #include <cfloat>
 #include <charconv>
 #include <clocale>
@@ -41,9 +42,19 @@ int c_vsnprintf(char *buf, size_t n, const char *fmt, va_list ap) {
 
 #else
 
+// Made on first use. Threads that race to make it each make one, and all
+// but the first to publish free theirs: a guarded static would do the same
+// but brings the C++ runtime's guard, and its exceptions, into the program.
 static locale_t c_locale() {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return c;
+    static std::atomic<locale_t> made{nullptr};
+    locale_t c = made.load(std::memory_order_acquire);
+    if (c) return c;
+    locale_t mine = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    if (mine && !made.compare_exchange_strong(c, mine, std::memory_order_acq_rel)) {
+        freelocale(mine);
+        return c;
+    }
+    return mine;
 }
 
 double c_strtod(const char *s, char **end) { return strtod_l(s, end, c_locale()); }

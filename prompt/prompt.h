@@ -6,8 +6,11 @@
  * "x=%5.2lf m". The specifier alone says what the pointer addresses.
  *
  * Everything is written to standard output and read from standard input.
- * Nothing is kept between calls. Numbers are written in the C locale's form:
- * a "." for the decimal point and "," between groups of thousands.
+ * Nothing is kept between calls. Numbers are written and read in the C
+ * locale's form, a "." for the decimal point and "," between groups of
+ * thousands, whatever locale the host program has set with setlocale() or
+ * uselocale(); the host's locale is as it was after every call, and the
+ * library never calls setlocale().
  */
 #ifndef PROMPT_H
 #define PROMPT_H
@@ -101,7 +104,15 @@ int ndec(const void *value, const char *spec);
  * (and, for a "%" directive, the text before it in front). Zero shows as
  * "0 E0"; infinities and NaN are written as the formatter writes them.
  * The integer digits of every kind but FT_C to FT_HU are grouped by
- * thousands; only the number is grouped, never the text around it.
+ * thousands; only the number is grouped, never the text around it. The "'"
+ * flag is accepted and changes nothing: this grouping is the only one.
+ * Hex, octal and hex-float conversions (o, x, X, a, A) are written as the
+ * C library writes them, never grouped or rewritten:
+ *
+ *   vpr("", &n, "id=%#lx")    n = 0x12345678   writes "id=0x12345678"
+ *   vpr("", &c, "c")          c = 0            writes nothing, returns 0
+ *
+ * A character is written as a C text, so the NUL character is none.
  * A newline anywhere in the specifier ends the output.
  *
  * When cf() finds no kind, or the directive does not hold exactly one
@@ -125,8 +136,10 @@ int vpr(const char *label, const void *value, const char *spec);
  * with the default shown as vpr() shows it, and is flushed before the
  * answer is read. Integers are read in decimal, after optional blanks and a
  * sign, and keep the low bits of a number too large for the variable
- * ("-1" into "u" stores 65535). Floating answers follow strtod()/strtof(),
- * so hex floats, inf and nan are read; "1,234.5" stores 1. A "c" answer
+ * ("-1" into "u" stores 65535). Floating answers follow strtod()/strtof()
+ * in the C locale, so hex floats, inf and nan are read, the decimal mark is
+ * a point and a comma ends the number: "1,150" stores 1 and "2,4" stores 2,
+ * and the user is not asked again. A "c" answer
  * stores its first character. A text answer replaces the text when it is
  * not empty, keeping at most its first 39 characters; the caller's buffer
  * must hold 40. The whole answer line is consumed, however long; a NUL byte
