@@ -53,42 +53,59 @@ static bool field(sv s, size_t &i, int *v) {
     return true;
 }
 
+// Whether C defines flag f for conversion letter: "#" only for the
+// alternative forms, "0" only for numbers; anything else is undefined
+// behaviour in printf, and the "'" flag is dropped because the library's
+// own grouping is the only one (the C library's would follow the host).
+static bool defined_flag(char f, char letter) {
+    if (f == '\'') return false;
+    if (f == '#') return in("oxXaAeEfFgG", letter);
+    if (f == '0') return !in("cs", letter);
+    return true;
+}
+
 // Parses the conversion that starts at s[i], just after its "%", and
 // rebuilds it in canonical form so that nothing of the caller's text but
-// what was understood reaches the formatter.
+// what was understood, and is defined for its letter, reaches the
+// formatter: "%--++08.3lf" -> "%-+0.3lf".
 static bool body(sv s, size_t &i, conv *c) {
     auto at = [&](size_t k) { return k < s.size() ? s[k] : '\0'; };
-    char *o = c->dir;
-    *o++ = '%';
-    // The "'" flag is read and dropped: the library's own grouping is the
-    // only one, and the C library's would follow the host's locale.
+    char flags[8];
+    size_t nflags = 0;
     for (; in("-+ #0'", at(i)); ++i)
-        if (s[i] != '\'' && !std::memchr(c->dir + 1, s[i], static_cast<size_t>(o - c->dir - 1))) *o++ = s[i];
-    int v;
-    if (in("123456789", at(i))) {
-        if (!field(s, i, &v)) return false;
-        o = std::to_chars(o, o + 4, v).ptr;
-    }
-    if (at(i) == '.') {
-        if (!field(s, ++i, &v)) return false;
-        *o++ = '.';
-        o = std::to_chars(o, o + 4, v).ptr;
-    }
+        if (!std::memchr(flags, s[i], nflags)) flags[nflags++] = s[i];
+    int width = -1, prec = -1;
+    if (in("123456789", at(i)) && !field(s, i, &width)) return false;
+    if (at(i) == '.' && !field(s, ++i, &prec)) return false;
 
     sv rest = from(s, i);
     c->len = 0;
     if (rest.starts_with("hh") || rest.starts_with("ll")) {
         c->len = rest[0] == 'h' ? 'H' : 'q';
-        *o++ = rest[0];
-        *o++ = rest[0];
         i += 2;
     } else if (in("hljztL", at(i))) {
         c->len = s[i++];
-        *o++ = c->len;
     }
     // n, p, %, *, $ and the rest are refused here.
     if (!in("diouxXeEfFgGaAcs", at(i))) return false;
     c->letter = s[i++];
+
+    char *o = c->dir;
+    *o++ = '%';
+    for (size_t k = 0; k < nflags; ++k)
+        if (defined_flag(flags[k], c->letter)) *o++ = flags[k];
+    if (width >= 0) o = std::to_chars(o, o + 4, width).ptr;
+    if (prec >= 0 && c->letter != 'c') {  // a precision is undefined for c
+        *o++ = '.';
+        o = std::to_chars(o, o + 4, prec).ptr;
+    }
+    if (c->len == 'H' || c->len == 'q') {
+        char twice = c->len == 'H' ? 'h' : 'l';
+        *o++ = twice;
+        *o++ = twice;
+    } else if (c->len) {
+        *o++ = c->len;
+    }
     *o++ = c->letter;
     *o = 0;
     return true;

@@ -112,9 +112,40 @@ TEST(Dialogue, DimensionsThatCannotBeComputedEndWithStatusOne) {
 }
 
 TEST(Dialogue, AReportThatCannotBeWrittenIsAFailure) {
-    io::run_result got = io::run(CLEARANCE_EXE, "\n\n\n\n", "/dev/full");
+    int full = open("/dev/full", O_WRONLY);
+    io::run_result got = io::run(CLEARANCE_EXE, "\n\n\n\n", full);
+    close(full);
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.err, "clearance: cannot write the report: No space left on device\n");
+}
+
+TEST(Dialogue, OverPipesEachPromptArrivesBeforeItsAnswer) {
+    io::talked t = io::talk([] { return execl(CLEARANCE_EXE, CLEARANCE_EXE, static_cast<char *>(nullptr)), 127; },
+                            {{"(center-to-center) [2.4] ? ", "3\n"},
+                             {"Crank radius [0.6] ? ", "4\n"},
+                             {"crank center [1.5] ? ", "1\n"},
+                             {"Cylinder diameter [1] ? ", "2\n"}});
+    EXPECT_EQ(t.missing, "") << "never arrived before its answer";
+    EXPECT_EQ(t.out, banner + prompts + rod3);
+    EXPECT_EQ(t.status, 0);
+}
+
+TEST(Dialogue, APromptThatCannotBeWrittenIsAFailure) {
+    // A full pipe that does not block: the first prompt's write fails with
+    // EAGAIN, and so does every later one.
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    ASSERT_EQ(fcntl(p[1], F_SETFL, O_NONBLOCK), 0);
+    std::string block(4096, 'f');
+    while (write(p[1], block.data(), block.size()) > 0) {
+    }
+    while (write(p[1], "f", 1) > 0) {
+    }
+    io::run_result got = io::run(CLEARANCE_EXE, "\n\n\n\n", p[1]);
+    close(p[0]);
+    close(p[1]);
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "clearance: cannot write the report: Resource temporarily unavailable\n");
 }
 
 // The answers that a cut input gives: each whole or partial line, then

@@ -13,6 +13,8 @@
 namespace {
 
 const double inf = std::numeric_limits<double>::infinity();
+// The bytes of the wide text L"A", as a text "A".
+alignas(wchar_t) const char wide_a[2 * sizeof(wchar_t)] = {'A'};
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(Classify, Table) {
@@ -56,8 +58,12 @@ TEST(FewestDecimals, Table) {
         // Rounding up to 2e+308 reads back as infinity: no precision serves.
         {v(DBL_MAX), "le", 10}, {v(DBL_TRUE_MIN), "lf", 0}, {v(FLT_MAX), "f", 0},
         {v(inf), "lf", 10}, {v(nan), "lf", 10}, {v(-inf), "le", 10},
-        // Without a floating letter the trials use f.
-        {v(2.4), "ld", 1},
+        // Without a floating letter the trials use f: 0.0123 needs 4
+        // decimals in fixed form, and 2 as e or g would give.
+        {v(2.4), "ld", 1}, {v(0.0123), "ld", 4},
+        // Zero in any form, and 2^64, the first value whose fixed digits
+        // leave 64 bits.
+        {v(0.0), "le", 0}, {v(0.0), "lf", 0}, {v(18446744073709551616.0), "lf", 0},
     };
     for (const row &r : rows)
         EXPECT_EQ(ndec(ptr(r.x), r.spec), r.want) << "spec \"" << r.spec << "\" value " << hex(r.x.b, 8);
@@ -105,6 +111,7 @@ TEST(Display, FloatingKinds) {
         // A caller's directive is used as it stands.
         {"", v(2.4), "%8.3lf", "   2.400", -2},
         {"", v(2.4f), "%-8.2f|", "2.40    |", -2},
+        {"", v(2.5f), "%f", "2.500000", -2},
         {"", v(2.4), "%.2Lf", "2.40", -2},
         // A newline anywhere in the specifier ends the output.
         {"", v(2.4), "lf\n", "2.4\n", -2},
@@ -115,6 +122,7 @@ TEST(Display, FloatingKinds) {
         {"", v(-inf), "lf", "-inf", -2},
         {"", v(nan), "lf", "nan", -2},
         {"", v(inf), "lF", "INF", -2},
+        {"", v(nan), "lE", "NAN", -2},
         {"", v(std::numeric_limits<float>::infinity()), "f", "inf", -2},
         {"", v(-0.0), "lf", "-0", -2},
         {"", v(0.001234), "lg", "0.001234", -2},
@@ -148,10 +156,23 @@ TEST(Display, IntegerCharacterAndTextKinds) {
         {"", v<uint16_t>(7), "%#zo u", "07 u", -2},
         {"", v<int16_t>(12), "x=%d m", "x=12 m", -2},
         {"", v<int16_t>(5), "100%% %d", "100% 5", -2},
+        {"", v<int16_t>(5), "%%%d", "%5", -2},
+        // Widths and precisions up to 4096 (past 4096 they are refused);
+        // flags count once, and only those C defines for the letter.
+        {"", v<int16_t>(7), "%9d", "        7", -2},
+        {"", v<int16_t>(7), "%.9d", "000,000,007", -2},
+        {"", v<int16_t>(42), "%--++  ##00''8d", "+42     ", -2},
+        {"", v<int16_t>(42), "%------------------------------+d|", "+42|", -2},
+        {"", v<uint16_t>(8), "%#o u", "010 u", -2},
+        {"", v('A'), "%03.0c|", "  A|", -2},
+        {"", txt("ab"), "%#05s|", "   ab|", -2},
         {"n", v<int16_t>(5), "%d%%", "n = 5%", 2},
         {"", txt("hello"), "s", "hello", -2},
         {"", txt("hi"), "%-4s|", "hi  |", -2},
         {"", txt("hello"), "%.3s", "hel", -2},
+        // A text is never grouped.
+        {"", txt("1234567"), "s", "1234567", -2},
+        {"", txt("1234567.5"), "%s", "1234567.5", -2},
         {"", txt("50% off"), "s", "50% off", -2},
         {"", txt(""), "s", "", -2},
     };
@@ -162,6 +183,8 @@ TEST(Display, TextsOfAnyLengthAreWrittenInFull) {
     std::string longtext(5000, 'q');
     check({"", txt(longtext.c_str()), "s", longtext, -2});
     check({"", v<int16_t>(7), "%1000d", std::string(999, ' ') + "7", -2});
+    check({"", v<int16_t>(7), "%4096d", std::string(4095, ' ') + "7", -2});
+    check({"", v(0.5), "%.4096lf", "0.5" + std::string(4095, '0'), -2});
     // 2.4 is 2.399999999999999911182158029987476766109466552734375 exactly.
     check({"", v(2.4), "%.600lf",
            "2.399999999999999911182158029987476766109466552734375" + std::string(549, '0'), -2});
@@ -189,14 +212,75 @@ TEST(Display, RefusedSpecifiersWriteOnlyTheErrorLines) {
         {"", v<int16_t>(1), "\nd", own, 0},
         {"", v<int16_t>(1), "%5000d", own, 0},
         {"", v<int16_t>(1), "%.5000d", own, 0},
+        {"", v<int16_t>(1), "%4097d", own, 0},
+        {"", v<int16_t>(1), "%.4097d", own, 0},
+        {"", v(2.4), "%.4097lf", own, 0},
+        {"", txt("x"), "L", own, 0},
+        {"label", txt("x"), "L", own, 0},
         {"", v<int32_t>(1), "%Ld", own, 0},
         {"", v(2.4f), "%d deg", own, 0},
         {"", v(2.4), "%lc", own, 0},
         {"", txt("a"), "%ls", own, 0},
+        {"", txt(wide_a), "%ls", own, 0},  // that would print "A"
         {"", v('a'), "sc", own, 0},
         {"", v('a'), "%p c", own, 0},
     };
     for (const vpr_row &r : rows) check(r);
+}
+
+}  // namespace
+
+namespace {
+
+// What f returns when it runs in a child whose standard output is fd out,
+// unbuffered, so that every write reaches out at once.
+template <class F>
+int unbuffered_into(int out, F f) {
+    int result[2];
+    if (pipe(result)) std::abort();
+    pid_t pid = io::spawn(
+        [&] {
+            std::setvbuf(stdout, nullptr, _IONBF, 0);
+            int r = f();
+            if (write(result[1], &r, sizeof r) != sizeof r) return 1;
+            return 0;
+        },
+        0, out);
+    close(result[1]);
+    int r = -99;
+    if (read(result[0], &r, sizeof r) != sizeof r || io::status_of(pid) != 0) r = -99;
+    close(result[0]);
+    return r;
+}
+
+TEST(Display, ALostWriteIsReported) {
+    const double x = 2.4;
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    EXPECT_EQ(unbuffered_into(full, [&] { return vpr("x", &x, "lf"); }), -1);
+    EXPECT_EQ(unbuffered_into(full, [&] { return vpr("", &x, "lf"); }), -1);
+    EXPECT_EQ(unbuffered_into(full, [&] { return vpr("", &x, "x"); }), -1);
+    EXPECT_EQ(unbuffered_into(full, [&] { return vpr("", &x, "lf cm"); }), -1);
+    close(full);
+
+    // A pipe with room for three bytes: the first write (five or four bytes,
+    // all or nothing) fails; what follows would fit, and must not be tried.
+    struct row {
+        const char *label, *spec;
+    } rows[] = {{"label", "lf"}, {"", "pre %lf"}};
+    for (const row &r : rows) {
+        int p[2];
+        ASSERT_EQ(pipe(p), 0);
+        ASSERT_EQ(fcntl(p[1], F_SETPIPE_SZ, 4096), 4096);
+        ASSERT_EQ(fcntl(p[1], F_SETFL, O_NONBLOCK), 0);
+        std::string filler(4093, 'f');
+        ASSERT_EQ(write(p[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+        EXPECT_EQ(unbuffered_into(p[1], [&] { return vpr(r.label, &x, r.spec); }), -1) << r.spec;
+        close(p[1]);
+        std::string got = io::slurp_pipe(p[0]);
+        EXPECT_EQ(got.substr(std::min(got.size(), filler.size())), "") << "written after the lost write, spec \"" << r.spec << '"';
+        close(p[0]);
+    }
 }
 
 }  // namespace

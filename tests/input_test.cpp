@@ -118,6 +118,10 @@ TEST(Input, IntegersKeepTheirLowBits) {
         // nearest 64-bit value.
         {"d", std::nan(""), "", "\n", "0", v<int16_t>(0)},
         {"d", 1e30, "", "\n", "-1", v<int16_t>(-1)},
+        {"d", 9223372036854775808.0, "", "\n", "-1", v<int16_t>(-1)},  // 2^63
+        {"d", -9223372036854775808.0, "", "\n", "0", v<int16_t>(0)},
+        {"%hhd", 300, "", "\n", "44", v<int8_t>(44)},
+        {"%hhd", 300, "", "300\n", "44", v<int8_t>(44)},
         {"lu", -1e30, "", "\n", "0", v<uint32_t>(0)},
         {"d", 7, "in", "\n", "7", v<int16_t>(7)},
     };
@@ -197,6 +201,30 @@ TEST(Input, LongLinesAreConsumedWhole) {
     a = ask("P", "d", 1, "", "12" + std::string(100000, 'x') + "\nnext\n");
     EXPECT_EQ(hex(a.mem, 2), hex(v<int16_t>(12).b, 2));
     EXPECT_EQ(a.rest, "next\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Input, ThePromptReachesAPipeBeforeTheAnswerIsRead) {
+    io::talked t = io::talk(
+        [] {
+            double r = 0;
+            int16_t n = 0;
+            char name[40] = "old";
+            vin("Crank radius", &r, "lf", 0.6, "");
+            vin("Cylinders", &n, "d", 4, "");
+            vin("Name", name, "s", 0, "");
+            vpr("r", &r, "lf\n");
+            vpr("n", &n, "d\n");
+            vpr("name", name, "s\n");
+            return 0;
+        },
+        {{"Crank radius [0.6] ? ", "0.75\n"}, {"Cylinders [4] ? ", "6\n"}, {"Name [old] ? ", "V6\n"}});
+    EXPECT_EQ(t.missing, "") << "never arrived before its answer";
+    EXPECT_EQ(t.out, "Crank radius [0.6] ? Cylinders [4] ? Name [old] ? r = 0.75\nn = 6\nname = V6\n");
+    EXPECT_EQ(t.status, 0);
 }
 
 }  // namespace

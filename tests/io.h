@@ -4,14 +4,17 @@
 #define TESTS_IO_H
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio_ext.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace io {
 
@@ -19,6 +22,14 @@ inline std::string slurp(int fd) {
     std::string s;
     char buf[65536];
     lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
+    return s;
+}
+
+// Everything a pipe holds, up to end of file.
+inline std::string slurp_pipe(int fd) {
+    std::string s;
+    char buf[65536];
     for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
     return s;
 }
@@ -76,9 +87,9 @@ struct run_result {
 };
 
 // Runs the program at path with input on its standard input; its standard
-// output goes to out_path when one is given.
-inline run_result run(const char *path, std::string_view input, const char *out_path = nullptr) {
-    int in = temp_with(input), out = out_path ? open(out_path, O_WRONLY) : temp_with(""), err = temp_with("");
+// output goes to out_fd when one is given.
+inline run_result run(const char *path, std::string_view input, int out_fd = -1) {
+    int in = temp_with(input), out = out_fd >= 0 ? dup(out_fd) : temp_with(""), err = temp_with("");
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
@@ -90,11 +101,96 @@ inline run_result run(const char *path, std::string_view input, const char *out_
     }
     int st = 0;
     waitpid(pid, &st, 0);
-    run_result r{slurp(out), slurp(err), WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st)};
+    run_result r{out_fd >= 0 ? std::string() : slurp(out), slurp(err), WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st)};
     close(in);
     close(out);
     close(err);
     return r;
+}
+
+// Runs f in a child process whose standard input is in and standard
+// output out, and returns its pid. f returns the exit status.
+template <class F>
+pid_t spawn(F f, int in, int out) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in, 0);
+        dup2(out, 1);
+        __fpurge(stdin);
+        clearerr(stdin);
+        int status = f();
+        std::fflush(stdout);
+        _exit(status);
+    }
+    return pid;
+}
+
+inline int status_of(pid_t pid) {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+// One exchange of a dialogue: the text that must have arrived, and the
+// answer line then written.
+struct turn {
+    std::string prompt, answer;
+};
+
+struct talked {
+    std::string out;      // everything the child wrote
+    std::string missing;  // the prompt that never arrived in time, if any
+    int status;
+};
+
+// Holds a dialogue over real pipes, as a program that answers prompts
+// would: each answer is written only once its prompt has reached the pipe,
+// and a prompt that waits for the answer before it is written is missing
+// after timeout_ms. f runs in a child, as spawn() runs it.
+template <class F>
+talked talk(F f, const std::vector<turn> &turns, int timeout_ms = 5000) {
+    int to_child[2], from_child[2];
+    if (pipe(to_child) || pipe(from_child)) std::abort();
+    pid_t pid = spawn(
+        [&] {
+            close(to_child[1]);
+            close(from_child[0]);
+            return f();
+        },
+        to_child[0], from_child[1]);
+    close(to_child[0]);
+    close(from_child[1]);
+    talked t{};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    // Reads until want has arrived after position from, or the deadline or
+    // end of output passes; true when it arrived.
+    auto await = [&](const std::string &want, size_t from) {
+        for (;;) {
+            if (t.out.find(want, from) != std::string::npos) return true;
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd p{from_child[0], POLLIN, 0};
+            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+            char buf[4096];
+            ssize_t n = read(from_child[0], buf, sizeof buf);
+            if (n <= 0) return false;
+            t.out.append(buf, static_cast<size_t>(n));
+        }
+    };
+    size_t seen = 0;
+    for (const turn &x : turns) {
+        if (!await(x.prompt, seen)) {
+            t.missing = x.prompt;
+            break;
+        }
+        seen = t.out.find(x.prompt, seen) + x.prompt.size();
+        if (write(to_child[1], x.answer.data(), x.answer.size()) != static_cast<ssize_t>(x.answer.size())) std::abort();
+    }
+    close(to_child[1]);
+    await(std::string(1, '\0'), t.out.size());  // the rest, until end of output
+    close(from_child[0]);
+    t.status = status_of(pid);
+    return t;
 }
 
 }  // namespace io

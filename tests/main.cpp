@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+// glibc's newlocale and setlocale keep the LOCPATH search list they built,
+// once per locale loaded from LOCPATH: not this project's memory.
+extern "C" const char *__lsan_default_suppressions() { return "leak:argz_add_sep\n"; }
+
 int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
     for (int i = 1; i < argc; ++i) {

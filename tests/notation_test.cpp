@@ -91,6 +91,11 @@ TEST(Notation, EngineeringFormKeepsADirectivesText) {
         {v(0.0123), "%10.3le", "12.3 E-3"},
         {v(0.0123), "100%% %le", "100% 12.3 E-3"},
         {v(1234.5), "Speed %.2lf", "Speed 1.2345 E3"},
+        // An E in the text either side brings the engineering form.
+        {v(2.4), "E %lf", "E 2.4 E0"},
+        {v(2.4), "%lf E", "2.4 E0 E"},
+        {v(0.0123), "%lE", "12.3 E-3"},
+        {v(1234.5), "%lE", "1.2345 E3"},
         {v(1234.5f), "%e\n", "1.2345 E3\n"},
         {v(1e21), "%.0lf", "1,000,000,000,000,000,000,000"},
         {v(1.5e21), "%lg", "1.5 E21"},
