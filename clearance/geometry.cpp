@@ -1,5 +1,6 @@
 #include "geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 // 180 / 3.1415926535898 in double precision: the factor the report has
@@ -38,6 +39,11 @@ const char *unfit(const crank &k, const worst &w) {
     const double given[] = {k.length, k.radius, k.height, k.diameter};
     for (double v : given)
         if (!std::isfinite(v)) return "every dimension must be a finite number";
-    if (k.length == 0) return "the connecting rod length is zero, so the rod has no angle";
+    // A zero rod still has an angle, 90 degrees, but not its tangent.
+    if (k.length == 0 && k.radius == 0)
+        return "the connecting rod length and the crank radius are both zero, so the rod has no direction";
+    if (k.length == 0) return "the connecting rod length is zero, so the tangent of the rod's angle is infinite";
     return "the results lie beyond the range of double precision";
 }
+
+double square_angle(const worst &w) { return std::acos(std::clamp(w.s, -1.0, 1.0)); }

@@ -1,6 +1,9 @@
-// The crank geometry at the worst case: the rod square to the crank.
+// The crank geometry: the report's position, with the rod square to the
+// crank, and the least clearance over a whole turn.
 #ifndef CLEARANCE_GEOMETRY_H
 #define CLEARANCE_GEOMETRY_H
+
+#include <cstddef>
 
 // The four dimensions, in one unit of the user's choice.
 struct crank {
@@ -31,5 +34,50 @@ worst solve(const crank &k);
 // Why the report cannot be given for these dimensions, as a sentence for
 // the user, or nullptr when every reported value is finite.
 const char *unfit(const crank &k, const worst &w);
+
+// The crank angle of the report's position, from top dead centre in
+// radians: where the rod is square to the crank, cos(angle) = radius / dist.
+double square_angle(const worst &w);
+
+// ---- over a whole turn ----
+//
+// The crank centre is the origin and the cylinder axis runs up it. At the
+// crank angle theta from top dead centre the crank pin is at
+// P = (r sin theta, r cos theta) and the gudgeon pin at
+// G = (0, r cos theta + sqrt(L^2 - r^2 sin^2 theta)). For theta in [0, pi]
+// the rod leans to +x, towards the bottom edge E = (D/2, H); the other half
+// turn is its mirror image.
+
+// The signed distance from E to the rod's line through P and G at crank
+// angle theta (radians): positive when E lies beyond the line from the
+// axis. Any theta; meaningful while the rod crosses the bottom line.
+double clearance_at(const crank &k, double theta);
+
+// The same at n crank angles first, first + step, ... into y[0 .. n-1],
+// each within a few units in the last place of the angle: for a chart.
+void sample(const crank &k, double first, double step, int n, double *y);
+
+struct turn {
+    double from, to;    // the crank angles within [0, pi] between which the rod crosses the bottom
+                        // line, P_y < H < G_y (the ends included)
+    double theta;       // where the clearance is least
+    double phi;         // the rod's lean from the axis there, L sin(phi) = r sin(theta)
+    double clearance;   // the least clearance
+};
+
+// Why there is no least clearance over a turn, as a sentence that says
+// what to change, or nullptr.
+const char *no_turn(const crank &k);
+
+// The least clearance over the crank angles where the rod crosses the
+// bottom line, ends included, to the last bits of the crank angle. Only
+// for dimensions that no_turn() accepts.
+turn least(const crank &k);
+
+// The section of the report for a whole turn: the least clearance, its
+// crank angle and lean, and a chart of the clearance against the crank
+// angle over the half turn, as plain ASCII of at most 80 columns and 24
+// lines. Written into out, cut to cap; returns the length it needs.
+size_t section(const crank &k, const worst &w, const turn &t, char *out, size_t cap);
 
 #endif

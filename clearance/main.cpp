@@ -1,20 +1,89 @@
-// CONNECTING ROD CLEARANCE: four dimensions in, the worst-case report out.
+// CONNECTING ROD CLEARANCE: four dimensions in, the worst-case report out,
+// and with --turn the least clearance over a whole turn of the crank.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "geometry.h"
 #include "prompt.h"
 
-int main() {
+namespace {
+
+const char usage[] = "usage: clearance [--turn | --help | --version]";
+
+const char help[] =
+    "usage: clearance [--turn | --help | --version]\n"
+    "\n"
+    "Asks on standard input for four dimensions of a crank mechanism, one line\n"
+    "each (Enter keeps the default in brackets; a point is the decimal mark),\n"
+    "and reports the clearance between the connecting rod's centreline and the\n"
+    "bottom edge of the cylinder with the rod square to the crank.\n"
+    "\n"
+    "  --turn      then the least clearance over a whole turn of the crank, its\n"
+    "              crank angle, and a chart of the clearance against the angle\n"
+    "  -h, --help  show this text and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "Exit status: 0 when everything asked for was written; 1 when the dimensions\n"
+    "give no report or no least clearance, or standard output fails (the reason\n"
+    "on standard error); 2 for an argument not listed here.\n";
+
+// The reason of the first write to standard output that failed, kept so
+// that the message names it even when later writes go through.
+int lost;
+
+void note_loss() {
+    if (!lost && std::ferror(stdout)) lost = errno ? errno : EIO;
+}
+
+void ask(const char *prompt, double *value, double dflt) {
+    vin(prompt, value, "lf", dflt, "");
+    note_loss();
+}
+
+// Status 0 when everything written reached standard output, else 1 and a
+// line on standard error.
+int finish(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        note_loss();
+        std::fprintf(stderr, "clearance: cannot write the report: %s\n", std::strerror(lost ? lost : EIO));
+        return 1;
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    bool whole_turn = false;
+    if (argc > 1) {
+        std::string_view arg = argv[1];
+        if (argc == 2 && (arg == "--help" || arg == "-h")) {
+            std::fputs(help, stdout);
+            return finish(0);
+        }
+        if (argc == 2 && arg == "--version") {
+            std::puts("clearance " CLEARANCE_VERSION);
+            return finish(0);
+        }
+        if (argc == 2 && arg == "--turn") {
+            whole_turn = true;
+        } else {
+            std::fprintf(stderr, "clearance: unknown argument \"%s\"; %s\n", argc == 2 ? argv[1] : argv[2], usage);
+            return 2;
+        }
+    }
+
     std::puts("CONNECTING ROD CLEARANCE\n");
     std::puts("Units of measurement don't matter but must be consistent");
     crank k;
-    vin("Connecting rod length (center-to-center)", &k.length, "lf", 2.4, "");
+    ask("Connecting rod length (center-to-center)", &k.length, 2.4);
     std::puts("Radius measured from crank center to connecting rod driver center");
-    vin("Crank radius", &k.radius, "lf", 0.6, "");
-    vin("Height of cylinder bottom above crank center", &k.height, "lf", 1.5, "");
-    vin("Cylinder diameter", &k.diameter, "lf", 1.0, "");
+    ask("Crank radius", &k.radius, 0.6);
+    ask("Height of cylinder bottom above crank center", &k.height, 1.5);
+    ask("Cylinder diameter", &k.diameter, 1.0);
 
     worst w = solve(k);
     if (const char *why = unfit(k, w)) {
@@ -33,10 +102,23 @@ int main() {
     std::printf("d12 = %.4lf\n", w.d12);
     std::printf("d14 = %.4lf\n", w.d14);
     std::printf("d25 = %.4lf\n", w.d25);
-    // A report that never reached its reader is no success.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "clearance: cannot write the report: %s\n", std::strerror(errno));
-        return 1;
+    if (!whole_turn) return finish(0);
+
+    const char *why = no_turn(k);
+    turn t{};
+    if (!why) {
+        t = least(k);
+        if (!std::isfinite(t.clearance)) why = "the results lie beyond the range of double precision";
     }
-    return 0;
+    if (why) {
+        int status = finish(1);
+        std::fprintf(stderr, "clearance: no least clearance over a turn: %s\n", why);
+        return status;
+    }
+    // The section is bounded but for its numbers, which "%.4f" writes in
+    // full: a clearance near 1e308 takes 300 digits.
+    char text[8192];
+    size_t n = section(k, w, t, text, sizeof text);
+    std::fwrite(text, 1, std::min(n, sizeof text - 1), stdout);
+    return finish(0);
 }

@@ -97,8 +97,8 @@ TEST(Dialogue, DimensionsThatCannotBeComputedEndWithStatusOne) {
     struct row {
         std::string input, why;
     } rows[] = {
-        {"0\n", "the connecting rod length is zero, so the rod has no angle"},
-        {"0\n0\n", "the connecting rod length is zero, so the rod has no angle"},
+        {"0\n", "the connecting rod length is zero, so the tangent of the rod's angle is infinite"},
+        {"0\n0\n", "the connecting rod length and the crank radius are both zero, so the rod has no direction"},
         {"inf\n", "every dimension must be a finite number"},
         {"\n\nnan\n", "every dimension must be a finite number"},
         {"1.7e308\n1.7e308\n", "the results lie beyond the range of double precision"},

@@ -1,10 +1,14 @@
-// The worst-case geometry on its own, without a console.
+// The geometry on its own, without a console: the report's position, and
+// the least clearance over a whole turn against an independent model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "geometry.h"
 
@@ -78,8 +82,8 @@ TEST(Geometry, UnfitDimensionsAreNamed) {
         crank k;
         const char *why;
     } rows[] = {
-        {{0, 0.6, 1.5, 1.0}, "the connecting rod length is zero, so the rod has no angle"},
-        {{0, 0, 1.5, 1.0}, "the connecting rod length is zero, so the rod has no angle"},
+        {{0, 0.6, 1.5, 1.0}, "the connecting rod length is zero, so the tangent of the rod's angle is infinite"},
+        {{0, 0, 1.5, 1.0}, "the connecting rod length and the crank radius are both zero, so the rod has no direction"},
         {{inf, 0.6, 1.5, 1.0}, "every dimension must be a finite number"},
         {{2.4, 0.6, std::nan(""), 1.0}, "every dimension must be a finite number"},
         {{2.4, 0, -inf, 1.0}, "every dimension must be a finite number"},
@@ -92,6 +96,242 @@ TEST(Geometry, UnfitDimensionsAreNamed) {
         ASSERT_NE(why, nullptr) << "length " << r.k.length << " radius " << r.k.radius;
         EXPECT_STREQ(why, r.why);
     }
+}
+
+}  // namespace
+
+// ---- over a whole turn ----
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double to_deg = 180 / pi;
+
+// Forward-mode derivatives: a value and its derivative by the crank angle.
+struct dual {
+    double v, d;
+};
+dual operator+(dual a, dual b) { return {a.v + b.v, a.d + b.d}; }
+dual operator-(dual a, dual b) { return {a.v - b.v, a.d - b.d}; }
+dual operator*(dual a, dual b) { return {a.v * b.v, a.d * b.v + a.v * b.d}; }
+dual operator/(dual a, dual b) { return {a.v / b.v, (a.d * b.v - a.v * b.d) / (b.v * b.v)}; }
+dual constant(double x) { return {x, 0}; }
+dual sin(dual a) { return {std::sin(a.v), std::cos(a.v) * a.d}; }
+dual cos(dual a) { return {std::cos(a.v), -std::sin(a.v) * a.d}; }
+dual sqrt(dual a) { return {std::sqrt(a.v), a.d / (2 * std::sqrt(a.v))}; }
+
+// The model straight from the points: P on the crank circle, G on the
+// axis a rod's length above it, and the distance of E = (D/2, H) from the
+// line P-G as the cross product with its unit direction.
+struct model {
+    double L, r, H, D;
+
+    dual px(dual t) const { return constant(r) * sin(t); }
+    dual py(dual t) const { return constant(r) * cos(t); }
+    dual gy(dual t) const { return py(t) + sqrt(constant(L * L) - px(t) * px(t)); }
+    dual clearance(dual t) const {
+        dual ux = constant(0) - px(t), uy = gy(t) - py(t), len = sqrt(ux * ux + uy * uy);
+        dual ex = constant(D / 2) - px(t), ey = constant(H) - py(t);
+        return (ex * uy - ey * ux) / len;
+    }
+    double at(double t) const { return clearance({t, 0}).v; }
+    double slope(double t) const { return clearance({t, 1}).d; }
+    bool crosses(double t) const { return py({t, 0}).v < H && H < gy({t, 0}).v; }
+};
+
+// Bisects g's sign change between lo and hi to the last bit.
+template <class G>
+double bisect(double lo, double hi, G g) {
+    bool at_lo = g(lo);
+    for (;;) {
+        double mid = lo + (hi - lo) / 2;
+        if (!(mid > lo && mid < hi)) return lo;
+        (g(mid) == at_lo ? lo : hi) = mid;
+    }
+}
+
+struct found {
+    double theta, clearance;
+};
+
+// The least by a dense scan of the half turn: the best crossing sample,
+// then either the root of the model's own derivative beside it or, at the
+// end of the crossing, where the crossing ends.
+// A rod barely longer than the crank swings fast past 90 degrees, within
+// about sqrt(L^2 - r^2) / r of it, so the scan has points there at every
+// power of two of that distance as well.
+found independent(const model &m) {
+    std::vector<double> ts;
+    constexpr int n = 20000;
+    for (int i = 0; i <= n; ++i) ts.push_back(pi * i / n);
+    double eps = std::sqrt(m.L * m.L - m.r * m.r) / m.r;
+    for (double d = eps / 64; d < 0.01; d *= 2) ts.insert(ts.end(), {pi / 2 - d, pi / 2 + d});
+    std::sort(ts.begin(), ts.end());
+    size_t best = ts.size();
+    double best_v = 0;
+    for (size_t i = 0; i < ts.size(); ++i) {
+        if (!m.crosses(ts[i])) continue;
+        double v = m.at(ts[i]);
+        if (best == ts.size() || v < best_v) best = i, best_v = v;
+    }
+    if (best == ts.size()) return {-1, 0};
+    double mid = ts[best], lo = ts[best ? best - 1 : 0], hi = ts[std::min(best + 1, ts.size() - 1)];
+    std::vector<double> candidates = {mid};
+    // The crossing's ends near the best sample, where it stops crossing.
+    if (!m.crosses(lo)) candidates.push_back(bisect(lo, mid, [&](double t) { return m.crosses(t); }));
+    if (!m.crosses(hi)) candidates.push_back(bisect(mid, hi, [&](double t) { return !m.crosses(t); }));
+    for (auto [a, b] : {std::pair(lo, mid), std::pair(mid, hi)})
+        if (m.slope(a) < 0 && m.slope(b) >= 0) candidates.push_back(bisect(a, b, [&](double t) { return m.slope(t) < 0; }));
+    found f{-1, 0};
+    for (double t : candidates) {
+        double v = m.at(t);
+        if (f.theta < 0 || v < f.clearance) f = {t, v};
+    }
+    return f;
+}
+
+TEST(Turn, AtTheReportsPositionTheClearanceIsTheReports) {
+    const crank rows[] = {{2.4, 0.6, 1.5, 1.0}, {131, 38.5, 85, 81}, {800, 200, 450, 320},
+                          {150, 45, 60, 90},    {3, 4, 1, 2},         {1e-200, 1e-200, 0, 2}};
+    for (const crank &k : rows) {
+        worst w = solve(k);
+        double at = clearance_at(k, square_angle(w));
+        EXPECT_NEAR(at, w.d23, 1e-12 * std::max({k.length, k.radius, std::fabs(k.height), k.diameter}))
+            << k.length << ' ' << k.radius << ' ' << k.height << ' ' << k.diameter;
+    }
+}
+
+TEST(Turn, KnownEngines) {
+    struct row {
+        crank k;
+        const char *want;  // crank angle, phi, clearance at the least
+    } rows[] = {
+        {{2.4, 0.6, 1.5, 1.0}, "63.8120 12.9639 0.2397"},
+        {{131, 38.5, 85, 81}, "61.3447 14.9453 23.6482"},   // a 1.6 litre car engine, mm
+        {{800, 200, 450, 320}, "65.7902 13.1801 62.0853"},  // a large diesel, mm
+        {{150, 45, 60, 90}, "67.7955 16.1261 15.1475"},
+    };
+    for (const row &r : rows) {
+        ASSERT_EQ(no_turn(r.k), nullptr);
+        turn t = least(r.k);
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%.4f %.4f %.4f", t.theta * to_deg, t.phi * to_deg, t.clearance);
+        EXPECT_STREQ(buf, r.want);
+        EXPECT_EQ(t.from, 0.0);
+        EXPECT_EQ(t.to, pi);
+    }
+}
+
+TEST(Turn, WhereTheRodCrossesTheBottomOnlyPartOfTheTurn) {
+    // Below the crank radius the crank pin rises past the bottom line near
+    // top dead centre; above L - r the gudgeon pin falls below it near
+    // bottom dead centre. The least may lie at an end of the part.
+    struct row {
+        crank k;
+        double from, to;  // degrees
+    } rows[] = {
+        {{2.4, 0.6, 0.3, 1.0}, 60.0, 180.0},
+        {{2.4, 0.6, 2.5, 1.0}, 0.0, 73.5},
+        {{1.01, 1, 0.5, 1}, 60.0, 76.7},
+        {{2.4, 0.6, -0.3, 1.0}, 120.0, 180.0},
+    };
+    for (const row &r : rows) {
+        ASSERT_EQ(no_turn(r.k), nullptr);
+        turn t = least(r.k);
+        EXPECT_NEAR(t.from * to_deg, r.from, 0.05);
+        EXPECT_NEAR(t.to * to_deg, r.to, 0.05);
+        // At the ends the crank pin, or the gudgeon pin, is on the line.
+        model m{r.k.length, r.k.radius, r.k.height, r.k.diameter};
+        EXPECT_NEAR(t.from > 0 ? m.py({t.from, 0}).v : r.k.height, r.k.height, 1e-15);
+        EXPECT_NEAR(t.to < pi ? m.gy({t.to, 0}).v : r.k.height, r.k.height, 1e-15);
+        found f = independent(m);
+        EXPECT_NEAR(t.clearance, f.clearance, 1e-12);
+        EXPECT_NEAR(t.theta * to_deg, f.theta * to_deg, 1e-5);
+    }
+}
+
+TEST(Turn, WhatCannotBeComputedSaysWhatToChange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const char *sizes = "the crank radius and the cylinder diameter must be greater than zero; give both as "
+                        "positive numbers";
+    const char *rod = "a connecting rod no longer than the crank radius cannot let the crank turn a whole "
+                      "circle; give a rod longer than the crank radius";
+    const char *never = "the connecting rod never crosses the cylinder bottom over a turn; give a height above "
+                        "minus the crank radius and below the rod length plus the crank radius";
+    struct row {
+        crank k;
+        const char *why;
+    } rows[] = {
+        {{2.4, 0, 1.5, 1}, sizes},      {{2.4, -0.6, 1.5, 1}, sizes},   {{2.4, 0.6, 1.5, 0}, sizes},
+        {{2.4, 0.6, 1.5, -1}, sizes},   {{0.6, 0.6, 1.5, 1}, rod},      {{0.5, 0.6, 0.2, 1}, rod},
+        {{-2.4, 0.6, 1.5, 1}, rod},     {{2.4, 0.6, 3.0, 1}, never},    {{2.4, 0.6, 3.5, 1}, never},
+        {{2.4, 0.6, -0.6, 1}, never},   {{2.4, 0.6, -inf, 1}, never},   {{1e-300, 1e-301, 0, 1e300}, nullptr},
+        {{1e300, 1e-300, 0, 1}, "the crank radius is too small beside the connecting rod to be turned in double "
+                                "precision; give dimensions nearer in size"},
+        {{2.4, 0.6, 2.9999999, 1}, nullptr}, {{2.4, 0.6, -0.5999999, 1}, nullptr},
+    };
+    for (const row &r : rows) {
+        const char *why = no_turn(r.k);
+        if (!r.why) {
+            EXPECT_EQ(why, nullptr) << r.k.length << ' ' << r.k.radius << ' ' << r.k.height << ' ' << r.k.diameter;
+            continue;
+        }
+        ASSERT_NE(why, nullptr) << r.k.length << ' ' << r.k.radius << ' ' << r.k.height << ' ' << r.k.diameter;
+        EXPECT_STREQ(why, r.why);
+    }
+}
+
+// Dimensions as engines and odd designs have them: short and long rods, the
+// bottom near the crank radius and near L - r, narrow and wide bores, in
+// units from micrometres to kilometres.
+crank random_geometry(std::mt19937_64 &rng, int i) {
+    std::uniform_real_distribution<double> u(0, 1);
+    double r = std::pow(10.0, -3 + 6 * u(rng));
+    double ratio = i % 4 == 0   ? 1 + std::pow(10.0, -9 + 9 * u(rng))  // down to barely longer than the crank
+                   : i % 4 == 1 ? 2 + 3 * u(rng)
+                   : i % 4 == 2 ? 5 + 15 * u(rng)
+                                : 1.05 + 9 * u(rng);
+    double L = r * ratio, H;
+    switch (i % 5) {
+    case 0: H = r * (1 + (u(rng) - 0.5) * 0.02); break;        // near the crank radius
+    case 1: H = (L - r) * (1 + (u(rng) - 0.5) * 0.02); break;  // near L - r
+    case 2: H = -r + (L + 2 * r) * u(rng); break;              // anywhere it crosses
+    case 3: H = r * (1 + 1e-9 * u(rng)); break;
+    default: H = (L - r) * (1 - 1e-9 * u(rng)); break;
+    }
+    double D = r * std::pow(10.0, -3 + 4 * u(rng));  // narrow to ten crank radii
+    return {L, r, H, D};
+}
+
+TEST(Turn, AgreesWithAnIndependentModelOnRandomGeometries) {
+    std::mt19937_64 rng(9);
+    int checked = 0, ties = 0;
+    for (int i = 0; i < 1200; ++i) {
+        crank k = random_geometry(rng, i);
+        if (no_turn(k)) continue;
+        turn t = least(k);
+        model m{k.length, k.radius, k.height, k.diameter};
+        found f = independent(m);
+        ASSERT_GE(f.theta, 0);
+        double scale = std::max({k.length, k.radius, std::fabs(k.height), k.diameter});
+        std::string ctx = "L " + std::to_string(k.length) + " r " + std::to_string(k.radius) + " H " +
+                          std::to_string(k.height) + " D " + std::to_string(k.diameter);
+        // Never above the truth, never below a clearance the rod has.
+        ASSERT_NEAR(t.clearance, f.clearance, 1e-9 * scale) << ctx;
+        ASSERT_NEAR(t.clearance, m.at(t.theta), 1e-12 * scale) << ctx;
+        ASSERT_TRUE(t.theta >= t.from && t.theta <= t.to) << ctx;
+        EXPECT_NEAR(std::sin(t.phi), k.radius * std::sin(t.theta) / k.length, 1e-15) << ctx;
+        // Two minima of the same clearance to 1e-9 may be far apart.
+        if (std::fabs(t.theta - f.theta) * to_deg > 1e-5 && std::fabs(m.at(t.theta) - m.at(f.theta)) < 1e-9 * scale) {
+            ++ties;
+            continue;
+        }
+        ASSERT_NEAR(t.theta * to_deg, f.theta * to_deg, 1e-5) << ctx;
+        ++checked;
+    }
+    EXPECT_GE(checked, 1000);
+    EXPECT_LE(ties, 10);
+    std::printf("%d geometries checked, %d with two equal minima\n", checked, ties);
 }
 
 }  // namespace
