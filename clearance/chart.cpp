@@ -70,12 +70,14 @@ size_t section(const crank &k, const worst &w, const turn &t, char *out, size_t 
     bool shown[cols];
     double lo = t.clearance, hi = t.clearance;
     for (int j = 0; j < cols; ++j) {
-        shown[j] = j * step >= t.from && j * step <= t.to;
+        // A clearance past the double range, beside a least within it, is
+        // left off the chart rather than drawn as inf.
+        shown[j] = j * step >= t.from && j * step <= t.to && std::isfinite(y[j]);
         if (shown[j]) hi = std::max(hi, y[j]);
     }
     double square = square_angle(w);
-    bool square_shown = square >= t.from && square <= t.to;
-    double square_y = square_shown ? clearance_at(k, square) : 0;
+    double square_y = clearance_at(k, square);
+    bool square_shown = square >= t.from && square <= t.to && std::isfinite(square_y);
     if (square_shown) hi = std::max(hi, square_y);
     // Halves, so that the span of values near the double range stays finite.
     double span = hi / 2 - lo / 2;

@@ -71,7 +71,8 @@ int main(int argc, char **argv) {
         if (argc == 2 && arg == "--turn") {
             whole_turn = true;
         } else {
-            std::fprintf(stderr, "clearance: unknown argument \"%s\"; %s\n", argc == 2 ? argv[1] : argv[2], usage);
+            if (argc == 2) std::fprintf(stderr, "clearance: unknown argument \"%s\"; %s\n", argv[1], usage);
+            else std::fprintf(stderr, "clearance: unexpected argument \"%s\"; %s\n", argv[2], usage);
             return 2;
         }
     }

@@ -1,9 +1,14 @@
-// Whole runs of the built calculator, byte for byte.
+// Whole runs of the built calculator, byte for byte, and its command line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "geometry.h"
 #include "io.h"
+#include "turn_model.h"
 
 namespace {
 
@@ -191,6 +196,158 @@ TEST(Dialogue, HostileAnswers) {
         EXPECT_EQ(got.out, banner + prompts + r.report) << r.what;
         EXPECT_EQ(got.status, r.status) << r.what;
         EXPECT_EQ(got.err.empty(), r.status == 0) << r.what;
+    }
+}
+
+}  // namespace
+
+// ---- the command line, and the least clearance over a turn ----
+
+namespace {
+
+const std::string turn_defaults =
+    "\n"
+    "Over a whole turn of the crank, at the least clearance:\n"
+    "Crank angle from top dead center = 63.8120 deg\n"
+    "Phi = 12.9639 deg\n"
+    "Clearance, con rod centerline to cylinder bottom = 0.2397\n"
+    "\n"
+    "Clearance against crank angle, in the units of the dimensions:\n"
+    "0.5000 |o                                                         ooo\n"
+    "       | o                                                    oooo\n"
+    "       |  o                                                ooo\n"
+    "       |   o                                            ooo\n"
+    "       |    o                                         oo\n"
+    "       |     o                                     ooo\n"
+    "       |      o                                  oo\n"
+    "0.3698 |       o                               oo\n"
+    "       |        o                             o\n"
+    "       |         o                          oo\n"
+    "       |          oo                      oo\n"
+    "       |            o                  ooo\n"
+    "       |             oo              oo\n"
+    "       |               ooo        ooo\n"
+    "0.2397 |                  ooo*oooR\n"
+    "       +----------+---------+---------+---------+---------+---------+\n"
+    "        0        30        60        90        120       150       180\n"
+    "               Crank angle from top dead center, deg\n"
+    "* the least clearance, at 63.8 deg; R the report's position, at 76.0 deg\n";
+
+TEST(CommandLine, TurnAddsTheSectionAfterTheReport) {
+    io::run_result r = io::run(CLEARANCE_EXE, "\n\n\n\n", {"--turn"});
+    EXPECT_EQ(r.out, banner + prompts + defaults + turn_defaults);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    // Plain ASCII within 80 columns and 24 lines, no blank at a line's end.
+    size_t lines = 0;
+    for (size_t at = 0, end; (end = turn_defaults.find('\n', at)) != std::string::npos; at = end + 1, ++lines) {
+        std::string line = turn_defaults.substr(at, end - at);
+        EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_TRUE(line.empty() || line.back() != ' ') << line;
+        for (char ch : line) EXPECT_TRUE(ch >= ' ' && ch <= '~') << line;
+    }
+    EXPECT_LE(lines - 6, 24u);  // the chart, after the four lines and the blanks
+}
+
+TEST(CommandLine, HelpVersionAndWrongArguments) {
+    io::run_result help = io::run(CLEARANCE_EXE, "3\n", {"--help"});
+    EXPECT_EQ(help.out.rfind("usage: clearance [--turn | --help | --version]\n", 0), 0u);
+    EXPECT_NE(help.out.find("--turn"), std::string::npos);
+    EXPECT_EQ(help.out.find("CONNECTING ROD"), std::string::npos) << "nothing is asked";
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(io::run(CLEARANCE_EXE, "", {"-h"}).out, help.out);
+
+    io::run_result version = io::run(CLEARANCE_EXE, "", {"--version"});
+    EXPECT_EQ(version.out, "clearance " CLEARANCE_VERSION "\n");
+    EXPECT_EQ(version.status, 0);
+
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--turns"}, {"-t"}, {"--TURN"}, {""}, {"turn"}, {"--turn", "--turn"}, {"--help", "x"}, {"--version=2"},
+        {"-"}, {"--"}, {"-h", "--turn"}};
+    for (const auto &args : wrong) {
+        io::run_result r = io::run(CLEARANCE_EXE, "\n\n\n\n", args);
+        std::string ctx = args[0] + (args.size() > 1 ? " " + args[1] : "");
+        EXPECT_EQ(r.status, 2) << ctx;
+        EXPECT_EQ(r.out, "") << ctx;
+        std::string what = args.size() > 1 ? "unexpected argument \"" + args[1] : "unknown argument \"" + args[0];
+        EXPECT_EQ(r.err, "clearance: " + what + "\"; usage: clearance [--turn | --help | --version]\n") << ctx;
+    }
+}
+
+TEST(CommandLine, TurnRefusalsKeepTheWholeReport) {
+    struct row {
+        std::string input, why;
+    } rows[] = {
+        {"\n0\n", "the crank radius and the cylinder diameter must be greater than zero; give both as positive "
+                  "numbers"},
+        {"\n\n\n-1\n", "the crank radius and the cylinder diameter must be greater than zero; give both as positive "
+                       "numbers"},
+        {"0.6\n", "a connecting rod no longer than the crank radius cannot let the crank turn a whole circle; give "
+                  "a rod longer than the crank radius"},
+        {"\n\n3.5\n", "the connecting rod never crosses the cylinder bottom over a turn; give a height above minus "
+                      "the crank radius and below the rod length plus the crank radius"},
+    };
+    for (const row &r : rows) {
+        io::run_result plain = io::run(CLEARANCE_EXE, r.input), turned = io::run(CLEARANCE_EXE, r.input, {"--turn"});
+        EXPECT_EQ(plain.status, 0) << r.input;
+        EXPECT_EQ(turned.out, plain.out) << r.input;
+        EXPECT_EQ(turned.err, "clearance: no least clearance over a turn: " + r.why + "\n") << r.input;
+        EXPECT_EQ(turned.status, 1) << r.input;
+    }
+    // What gives no report gives no section either.
+    io::run_result zero = io::run(CLEARANCE_EXE, "0\n", {"--turn"});
+    EXPECT_EQ(zero.out, banner + prompts);
+    EXPECT_EQ(zero.err, "clearance: cannot compute: the connecting rod length is zero, so the tangent of the rod's "
+                        "angle is infinite\n");
+    EXPECT_EQ(zero.status, 1);
+}
+
+// The number after "label = " in text, as printed.
+std::string printed_after(const std::string &text, const std::string &label) {
+    size_t at = text.find(label + " = ");
+    if (at == std::string::npos) return "(missing)";
+    at += label.size() + 3;
+    return text.substr(at, text.find_first_of(" \n", at) - at);
+}
+
+// Whether the model's v prints as got with four decimals, or lies so near
+// a rounding boundary that either neighbour is as true.
+bool fourth_decimal(const std::string &got, double v) {
+    char buf[64];
+    for (double d : {0.0, 1e-9, -1e-9}) {
+        std::snprintf(buf, sizeof buf, "%.4f", v + d * std::max(1.0, std::fabs(v)));
+        if (got == buf) return true;
+    }
+    return false;
+}
+
+TEST(CommandLine, TurnPrintsWhatAnIndependentModelGives) {
+    std::vector<crank> engines = {{2.4, 0.6, 1.5, 1.0}, {131, 38.5, 85, 81}, {800, 200, 450, 320}, {150, 45, 60, 90}};
+    std::mt19937_64 rng(40);
+    std::uniform_real_distribution<double> u(0, 1);
+    while (engines.size() < 44) {
+        // Strokes of 40 to 400 mm, rods of 2.8 to 4.5 strokes' halves, bores
+        // of 0.8 to 1.3 strokes, the bottom between the crank and L - r.
+        double r = 20 + 180 * u(rng), L = r * (2.8 + 1.7 * u(rng)), D = 2 * r * (0.8 + 0.5 * u(rng));
+        double H = r * 1.05 + (L - r - r * 1.05) * u(rng);
+        engines.push_back({std::round(L * 10) / 10, std::round(r * 10) / 10, std::round(H * 10) / 10,
+                           std::round(D * 10) / 10});
+    }
+    for (const crank &k : engines) {
+        char input[128];
+        std::snprintf(input, sizeof input, "%.17g\n%.17g\n%.17g\n%.17g\n", k.length, k.radius, k.height, k.diameter);
+        io::run_result r = io::run(CLEARANCE_EXE, input, {"--turn"});
+        ASSERT_EQ(r.status, 0) << input << r.err;
+        std::string section = r.out.substr(r.out.find("Over a whole turn"));
+        turn_model::found f = turn_model::independent({k.length, k.radius, k.height, k.diameter});
+        double phi = std::asin(k.radius * std::sin(f.theta) / k.length);
+        EXPECT_TRUE(fourth_decimal(printed_after(section, "Crank angle from top dead center"), f.theta * turn_model::to_deg))
+            << input << section.substr(0, 200);
+        EXPECT_TRUE(fourth_decimal(printed_after(section, "Phi"), phi * turn_model::to_deg)) << input;
+        EXPECT_TRUE(fourth_decimal(printed_after(section, "Clearance, con rod centerline to cylinder bottom"),
+                                   f.clearance))
+            << input;
     }
 }
 

@@ -86,9 +86,10 @@ struct run_result {
     int status;  // exit status, or 128 + signal
 };
 
-// Runs the program at path with input on its standard input; its standard
-// output goes to out_fd when one is given.
-inline run_result run(const char *path, std::string_view input, int out_fd = -1) {
+// Runs the program at path with args and input on its standard input; its
+// standard output goes to out_fd when one is given.
+inline run_result run(const char *path, std::string_view input, int out_fd = -1,
+                      const std::vector<std::string> &args = {}) {
     int in = temp_with(input), out = out_fd >= 0 ? dup(out_fd) : temp_with(""), err = temp_with("");
     std::fflush(nullptr);
     pid_t pid = fork();
@@ -96,7 +97,10 @@ inline run_result run(const char *path, std::string_view input, int out_fd = -1)
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        execl(path, path, static_cast<char *>(nullptr));
+        std::vector<char *> argv{const_cast<char *>(path)};
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(path, argv.data());
         _exit(127);
     }
     int st = 0;
@@ -106,6 +110,10 @@ inline run_result run(const char *path, std::string_view input, int out_fd = -1)
     close(out);
     close(err);
     return r;
+}
+
+inline run_result run(const char *path, std::string_view input, const std::vector<std::string> &args) {
+    return run(path, input, -1, args);
 }
 
 // Runs f in a child process whose standard input is in and standard
