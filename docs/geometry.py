@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Draws docs/geometry.svg: the worst-case position, to scale for the
-default dimensions, with points 1 to 5 and every reported distance.
+"""Draws docs/geometry.svg: the report's position, to scale for the default
+dimensions, with points 1 to 5 and every reported distance, and the rod
+dashed where the clearance is least over a whole turn of the crank.
 
     python3 docs/geometry.py > docs/geometry.svg
+    python3 docs/geometry.py --numbers    the figure's numbers, as the
+                                          calculator's --turn prints them
 """
 import math
+import sys
 
 L, R, H, D = 2.4, 0.6, 1.5, 1.0  # rod, crank radius, bottom height, bore
 
@@ -18,7 +22,9 @@ d45 = (dist - H) * t
 d35 = d34 - d45
 d23 = d35 * c
 d13 = d34 / c
+d12 = d13 - d23
 d14 = d34 * t
+d25 = d35 * s
 
 # Points in the plane, crank centre O at the origin, cylinder axis up.
 alpha = math.acos(R / dist)  # crank angle from the axis
@@ -32,6 +38,51 @@ normal = (-math.cos(phi), -math.sin(phi))  # from 3 square to the rod
 p2 = (p3[0] + d23 * normal[0], p3[1] + d23 * normal[1])
 p1 = (p3[0] + d13 * normal[0], p3[1] + d13 * normal[1])
 assert abs(p1[0]) < 1e-12 and abs(p1[1] - (H - d14)) < 1e-12
+
+
+# Over a whole turn: at crank angle th the crank pin is on the crank circle
+# and the gudgeon pin on the axis a rod's length from it. The clearance is
+# the distance of the edge 3 from their line, on the far side from the axis.
+def pins(th):
+    px, py = R * math.sin(th), R * math.cos(th)
+    return (px, py), (0.0, py + math.sqrt(L * L - px * px))
+
+
+def clearance(th):
+    (px, py), (gx, gy) = pins(th)
+    ux, uy = (gx - px) / L, (gy - py) / L
+    return (p3[0] - px) * uy - (p3[1] - py) * ux
+
+
+def crosses(th):
+    (_, py), (_, gy) = pins(th)
+    return py < H < gy
+
+
+# Where the rod crosses the bottom, sampled every 0.01 degree, then the
+# best sample refined by golden sections.
+best = min((clearance(math.radians(i / 100)), i) for i in range(18001) if crosses(math.radians(i / 100)))[1]
+a, b = math.radians(max(best - 1, 0) / 100), math.radians(min(best + 1, 18000) / 100)
+g = (math.sqrt(5) - 1) / 2
+for _ in range(100):
+    x1, x2 = b - g * (b - a), a + g * (b - a)
+    if clearance(x1) < clearance(x2):
+        b = x2
+    else:
+        a = x1
+theta_least = (a + b) / 2
+least = clearance(theta_least)
+P_least, G_least = pins(theta_least)
+phi_least = math.asin(R * math.sin(theta_least) / L)
+
+if sys.argv[1:] == ["--numbers"]:
+    deg = 57.295779513082195  # the report's own factor
+    for label, v in (("Phi", phi * deg), ("Distance, gudgeon pin to crank center", dist), ("d34", d34),
+                     ("d45", d45), ("d35", d35), ("d23", d23), ("d13", d13), ("d12", d12), ("d14", d14),
+                     ("d25", d25), ("Crank angle from top dead center", math.degrees(theta_least)),
+                     ("Phi at the least", math.degrees(phi_least)), ("Clearance at the least", least)):
+        print(f"{label} = {v:.4f}")
+    sys.exit(0)
 
 out = []
 
@@ -82,7 +133,7 @@ def dim(v, a, b, off, label, ldx=0, ldy=0, at=0.5):
     text(mx, my + 4, label, "dimlabel")
 
 
-W, HT = 960, 690
+W, HT = 960, 720
 emit(f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{HT}" viewBox="0 0 {W} {HT}">')
 emit("""<defs>
   <marker id="arrow" viewBox="0 0 10 10" refX="5" refY="5" markerWidth="7" markerHeight="7" orient="auto-start-reverse">
@@ -107,14 +158,18 @@ emit("""<defs>
   .dim { stroke: #1f5fa8; stroke-width: 1; fill: none; }
   .pt { fill: #b0201a; }
   .box { stroke: #b0201a; stroke-width: 1; stroke-dasharray: 3 3; fill: none; }
+  .least { stroke: #2b7a2b; stroke-width: 1.5; stroke-dasharray: 7 4; opacity: 0.75; fill: none; }
+  .leastcrank { stroke: #8a5a00; stroke-width: 1.5; stroke-dasharray: 7 4; opacity: 0.75; fill: none; }
+  .leastnote { font-size: 12px; fill: #2b7a2b; }
 </style>
 <rect width="100%" height="100%" fill="white"/>""")
-text(W / 2, 30, "Worst case: the connecting rod square to the crank (default dimensions, to scale)", "title")
+text(W / 2, 30, "The report's position: the connecting rod square to the crank (default dimensions, to scale)", "title")
 
 # Left: the whole mechanism.
 v = View(230, 565, 170, 0, 0)
 top = 2.85
-for x in (-d34, d34):
+WALL = 2  # half the wall stroke, in pixels: its inner face is the bore
+for x in (-d34 - WALL / v.k, d34 + WALL / v.k):
     line(v, (x, H), (x, top), "wall")
 text(v((-d34, top))[0] - 6, v((0, top - 0.05))[1], "cylinder wall", "note", "end")
 line(v, (0, -0.7), (0, top + 0.05), "axis")
@@ -124,6 +179,13 @@ text(v((d34 + 0.27, H))[0], v((0, H))[1] - 6, "cylinder", "note", "start")
 text(v((d34 + 0.27, H))[0], v((0, H))[1] + 9, "bottom", "note", "start")
 cx, cy = v(O)
 emit(f'<circle cx="{cx:.1f}" cy="{cy:.1f}" r="{R * v.k:.1f}" class="thin" stroke-dasharray="3 3"/>')
+# The rod and crank where the clearance is least over a turn, dashed.
+line(v, O, P_least, "leastcrank")
+line(v, P_least, G_least, "least")
+x, y = v(P_least)
+text(x - 8, y - 8, f"{math.degrees(theta_least):.1f}°", "leastnote", "end")
+text(30, HT - 14, f"Dashed: the crank and the rod where the clearance is least over a whole turn, "
+     f"{least:.4f} with the crank {math.degrees(theta_least):.1f}° from top dead centre", "leastnote", "start")
 line(v, O, P, "crank")
 line(v, P, G, "rod")
 for p, r in ((O, 5), (P, 5), (G, 6)):
@@ -133,7 +195,9 @@ text(cx - 10, cy + 22, "crank centre", "note", "end")
 x, y = v(P)
 text(x + 12, y + 16, "crank pin", "note", "start")
 x, y = v(G)
-text(x - 10, y - 12, "gudgeon pin", "note", "end")
+# Two lines, to stay between the axis and the wall.
+text(x + 10, y - 28, "gudgeon", "note", "start")
+text(x + 10, y - 14, "pin", "note", "start")
 # The right angle at the crank pin.
 k = 0.09
 u1 = ((O[0] - P[0]) / R, (O[1] - P[1]) / R)
@@ -148,7 +212,8 @@ dim(v, O, (0, H), -140, "height", -10)
 gx, gy = v(G)
 rr = 70
 emit(f'<path d="M {gx:.1f} {gy + rr:.1f} A {rr} {rr} 0 0 0 {gx + rr * math.sin(phi):.1f} {gy + rr * math.cos(phi):.1f}" class="dim"/>')
-text(gx + 30, gy + rr + 12, "phi", "dimlabel")
+# Inside the wedge, below the arc, clear of the rod and the axis.
+text(gx + (rr + 16) * math.sin(phi / 2), gy + (rr + 16) * math.cos(phi / 2) + 4, "φ", "dimlabel")
 # Where the detail comes from.
 bx1, by1 = v((-0.07, H + 0.12))
 bx2, by2 = v((d34 + 0.05, H - 0.2))
@@ -156,14 +221,20 @@ emit(f'<rect x="{bx1:.1f}" y="{by1:.1f}" width="{bx2 - bx1:.1f}" height="{by2 - 
 
 # Right: the bottom edge, enlarged.
 dv = View(480, 470, 740, -0.06, H - 0.17)
-text(dv((0.24, 0))[0], 84, f"Detail at the bottom edge of the cylinder, {dv.k / v.k:.0f} times larger", "label")
+text(dv((0.24, 0))[0], 84, f"Detail at the bottom edge of the cylinder, {dv.k / v.k:.2f} times larger", "label")
 line(dv, (0, H - 0.19), (0, H + 0.22), "axis")
-line(dv, (d34, H), (d34, H + 0.22), "wall")
+line(dv, (d34 + WALL / dv.k, H), (d34 + WALL / dv.k, H + 0.22), "wall")
 line(dv, (-0.06, H), (d34 + 0.08, H), "bottom")
 # The rod centreline across the detail.
 ya, yb = H + 0.22, H - 0.17
 line(dv, ((dist - ya) * t, ya), ((dist - yb) * t, yb), "rod")
 text(dv(((dist - ya) * t, ya))[0] + 8, dv((0, ya))[1] + 14, "rod centreline", "note", "start")
+# The rod at the least clearance, across the detail.
+def least_x(y):
+    return P_least[0] + (y - P_least[1]) * (G_least[0] - P_least[0]) / (G_least[1] - P_least[1])
+line(dv, (least_x(H + 0.03), H + 0.03), (least_x(yb), yb), "least")
+x, y = dv((least_x(yb), yb))
+text(x + 6, y - 2, f"least, {least:.4f}", "leastnote", "start")
 line(dv, p3, p1, "perp")
 # The right angle at point 2.
 k = 0.018
@@ -172,7 +243,7 @@ a, b, cc = (p2[0] - k * normal[0], p2[1] - k * normal[1]), (p2[0] - k * normal[0
 emit('<polyline points="{}" class="thin"/>'.format(" ".join(f"{q[0]:.1f},{q[1]:.1f}" for q in map(dv, (a, b, cc)))))
 point(dv, p1, "1", 12, 20)
 point(dv, p2, "2", -14, -8)
-point(dv, p3, "3", 16, 6)
+point(dv, p3, "3", 16, -8)
 point(dv, p4, "4", 14, -8)
 point(dv, p5, "5", 12, -10)
 dim(dv, p4, p3, -70, "d34")

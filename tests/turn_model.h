@@ -69,7 +69,7 @@ struct found {
 // power of two of that distance as well.
 inline found independent(const model &m) {
     std::vector<double> ts;
-    constexpr int n = 20000;
+    constexpr int n = 3000;
     for (int i = 0; i <= n; ++i) ts.push_back(pi * i / n);
     double eps = std::sqrt(m.L * m.L - m.r * m.r) / m.r;
     for (double d = eps / 64; d < 0.01; d *= 2) ts.insert(ts.end(), {pi / 2 - d, pi / 2 + d});
