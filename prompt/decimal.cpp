@@ -22,22 +22,94 @@ namespace prompt_impl {
 // A host program's setlocale or uselocale must not turn 2.4 into "2,4" or
 // stop strtod at the ".", and the library must not change the locale the
 // host sees. So each call of the C library that depends on LC_NUMERIC gets
-// the C locale for that call alone: newlocale once, and uselocale around
-// the call, which is per thread; setlocale, process-wide, is never called.
+// the C locale for that call alone, on the calling thread only: with POSIX,
+// newlocale once and uselocale around the call; the process-wide setlocale
+// is never called.
 
 #ifdef _WIN32
 
-static _locale_t c_locale() {
-    static const _locale_t c = _create_locale(LC_ALL, "C");
-    return c;
+// The C runtime has no uselocale: the thread gets a locale of its own for
+// the call (_configthreadlocale), set to "C" for numbers, and both are
+// put back after. setlocale then changes this thread alone. The C library
+// here is mingw-w64's own C99 printf and strtod, which read the decimal
+// point from the thread's locale.
+namespace {
+struct c_numeric {
+    int mode;
+    bool set;
+    char saved[128];
+};
+
+void enter(c_numeric *c) {
+    c->mode = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+    const char *now = std::setlocale(LC_NUMERIC, nullptr);
+    c->set = now && std::strcmp(now, "C") != 0 && std::strlen(now) < sizeof c->saved;
+    if (c->set) {
+        std::strcpy(c->saved, now);
+        std::setlocale(LC_NUMERIC, "C");
+    }
 }
 
-double c_strtod(const char *s, char **end) { return _strtod_l(s, end, c_locale()); }
+void leave(c_numeric *c) {
+    if (c->set) std::setlocale(LC_NUMERIC, c->saved);
+    _configthreadlocale(c->mode == _ENABLE_PER_THREAD_LOCALE ? _ENABLE_PER_THREAD_LOCALE : _DISABLE_PER_THREAD_LOCALE);
+}
+}  // namespace
 
-float c_strtof(const char *s, char **end) { return _strtof_l(s, end, c_locale()); }
+// mingw-w64's strtod caps a written exponent at 19999 (gdtoa does, for
+// 16-bit ints), so that "2", 39999 zeros and "e-39999" reads as inf and a
+// 20,000-digit number as ten times itself. std::from_chars reads every
+// digit and knows no locale; around it stays only what strtod takes that
+// it does not (blanks, a "+", a "0x"), and the side on which a value out
+// of range falls, which strtod tells. Returns the value and sets *end as
+// strtod does, *end = s when nothing parsed.
+template <class T, class F>
+T from_text(const char *s, char **end, F c_library) {
+    const char *p = s;
+    while (*p && std::strchr(" \t\n\v\f\r", *p)) ++p;
+    bool plus = *p == '+';
+    const char *num = p + plus, *last = num + std::strlen(num);
+    T v = 0;
+    std::from_chars_result r{num, std::errc::invalid_argument};
+    bool hex = *num != '-' && num[0] == '0' && (num[1] == 'x' || num[1] == 'X');
+    bool neg_hex = num[0] == '-' && num[1] == '0' && (num[2] == 'x' || num[2] == 'X');
+    if (hex || neg_hex) {
+        // "-0x1p3": from_chars takes the digits after the "0x" only.
+        const char *digits = num + (neg_hex ? 3 : 2);
+        r = std::from_chars(digits, last, v, std::chars_format::hex);
+        if (r.ptr == digits) r = {digits - 1, std::errc()}, v = 0;  // "0x" alone is the 0
+        if (neg_hex) v = -v;
+    } else if (!(plus && *num == '-')) {
+        r = std::from_chars(num, last, v, std::chars_format::general);
+    }
+    if (r.ptr == num) {
+        if (end) *end = const_cast<char *>(s);
+        return 0;
+    }
+    if (end) *end = const_cast<char *>(r.ptr);
+    if (r.ec == std::errc::result_out_of_range) {
+        c_numeric c;
+        enter(&c);
+        v = c_library(s);
+        leave(&c);
+    }
+    return v;
+}
+
+double c_strtod(const char *s, char **end) {
+    return from_text<double>(s, end, [](const char *t) { return std::strtod(t, nullptr); });
+}
+
+float c_strtof(const char *s, char **end) {
+    return from_text<float>(s, end, [](const char *t) { return std::strtof(t, nullptr); });
+}
 
 int c_vsnprintf(char *buf, size_t n, const char *fmt, va_list ap) {
-    return _vsnprintf_s_l(buf, n, _TRUNCATE, fmt, c_locale(), ap);
+    c_numeric c;
+    enter(&c);
+    int r = std::vsnprintf(buf, n, fmt, ap);
+    leave(&c);
+    return r;
 }
 
 #else

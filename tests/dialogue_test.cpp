@@ -14,6 +14,9 @@ namespace {
 
 using namespace std::string_literals;
 
+// The calculator built here, or the one CLEARANCE_UNDER_TEST names.
+const char *const exe = io::under_test(CLEARANCE_EXE);
+
 const std::string banner =
     "CONNECTING ROD CLEARANCE\n"
     "\n"
@@ -42,7 +45,7 @@ const std::string rod3 = report("53.1301", "5.0000", "-2.6000", "1.0000", "5.333
                                 "4.2667", "1.3333", "-3.4667");
 
 TEST(Dialogue, AllDefaults) {
-    io::run_result r = io::run(CLEARANCE_EXE, "\n\n\n\n");
+    io::run_result r = io::run(exe, "\n\n\n\n");
     EXPECT_EQ(r.out,
               "CONNECTING ROD CLEARANCE\n"
               "\n"
@@ -91,7 +94,7 @@ TEST(Dialogue, Runs) {
         {"CR LF line ends", "3\r\n4\r\n1\r\n2\r\n", rod3},
     };
     for (const row &r : rows) {
-        io::run_result got = io::run(CLEARANCE_EXE, r.input);
+        io::run_result got = io::run(exe, r.input);
         EXPECT_EQ(got.out, banner + prompts + r.report) << r.what;
         EXPECT_EQ(got.err, "") << r.what;
         EXPECT_EQ(got.status, 0) << r.what;
@@ -109,7 +112,7 @@ TEST(Dialogue, DimensionsThatCannotBeComputedEndWithStatusOne) {
         {"1.7e308\n1.7e308\n", "the results lie beyond the range of double precision"},
     };
     for (const row &r : rows) {
-        io::run_result got = io::run(CLEARANCE_EXE, r.input);
+        io::run_result got = io::run(exe, r.input);
         EXPECT_EQ(got.out, banner + prompts) << r.input;
         EXPECT_EQ(got.err, "clearance: cannot compute: " + r.why + "\n") << r.input;
         EXPECT_EQ(got.status, 1) << r.input;
@@ -118,14 +121,14 @@ TEST(Dialogue, DimensionsThatCannotBeComputedEndWithStatusOne) {
 
 TEST(Dialogue, AReportThatCannotBeWrittenIsAFailure) {
     int full = open("/dev/full", O_WRONLY);
-    io::run_result got = io::run(CLEARANCE_EXE, "\n\n\n\n", full);
+    io::run_result got = io::run(exe, "\n\n\n\n", full);
     close(full);
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.err, "clearance: cannot write the report: No space left on device\n");
 }
 
 TEST(Dialogue, OverPipesEachPromptArrivesBeforeItsAnswer) {
-    io::talked t = io::talk([] { return execl(CLEARANCE_EXE, CLEARANCE_EXE, static_cast<char *>(nullptr)), 127; },
+    io::talked t = io::talk([] { return io::exec_under(exe, {}), 127; },
                             {{"(center-to-center) [2.4] ? ", "3\n"},
                              {"Crank radius [0.6] ? ", "4\n"},
                              {"crank center [1.5] ? ", "1\n"},
@@ -146,7 +149,7 @@ TEST(Dialogue, APromptThatCannotBeWrittenIsAFailure) {
     }
     while (write(p[1], "f", 1) > 0) {
     }
-    io::run_result got = io::run(CLEARANCE_EXE, "\n\n\n\n", p[1]);
+    io::run_result got = io::run(exe, "\n\n\n\n", p[1]);
     close(p[0]);
     close(p[1]);
     EXPECT_EQ(got.status, 1);
@@ -169,7 +172,7 @@ TEST(Dialogue, EndOfInputAtEveryByte) {
     for (std::string script : {"2.5\n0.75\n1.25\n1.5\n", "2.5\n0.75\n1.25\n1.5"}) {
         for (size_t n = 0; n <= script.size(); ++n) {
             std::string cut = script.substr(0, n);
-            io::run_result got = io::run(CLEARANCE_EXE, cut), whole = io::run(CLEARANCE_EXE, completed(cut));
+            io::run_result got = io::run(exe, cut), whole = io::run(exe, completed(cut));
             EXPECT_EQ(got.status, 0) << '"' << cut << '"';
             EXPECT_EQ(got.err, "") << '"' << cut << '"';
             EXPECT_EQ(got.out, whole.out) << '"' << cut << '"';
@@ -192,7 +195,7 @@ TEST(Dialogue, HostileAnswers) {
         {"a 1 MiB number", std::string(1 << 20, '9') + "\n", "", 1},
     };
     for (const row &r : rows) {
-        io::run_result got = io::run(CLEARANCE_EXE, r.input);
+        io::run_result got = io::run(exe, r.input);
         EXPECT_EQ(got.out, banner + prompts + r.report) << r.what;
         EXPECT_EQ(got.status, r.status) << r.what;
         EXPECT_EQ(got.err.empty(), r.status == 0) << r.what;
@@ -234,7 +237,7 @@ const std::string turn_defaults =
     "* the least clearance, at 63.8 deg; R the report's position, at 76.0 deg\n";
 
 TEST(CommandLine, TurnAddsTheSectionAfterTheReport) {
-    io::run_result r = io::run(CLEARANCE_EXE, "\n\n\n\n", {"--turn"});
+    io::run_result r = io::run(exe, "\n\n\n\n", {"--turn"});
     EXPECT_EQ(r.out, banner + prompts + defaults + turn_defaults);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -250,15 +253,15 @@ TEST(CommandLine, TurnAddsTheSectionAfterTheReport) {
 }
 
 TEST(CommandLine, HelpVersionAndWrongArguments) {
-    io::run_result help = io::run(CLEARANCE_EXE, "3\n", {"--help"});
+    io::run_result help = io::run(exe, "3\n", {"--help"});
     EXPECT_EQ(help.out.rfind("usage: clearance [--turn | --help | --version]\n", 0), 0u);
     EXPECT_NE(help.out.find("--turn"), std::string::npos);
     EXPECT_EQ(help.out.find("CONNECTING ROD"), std::string::npos) << "nothing is asked";
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(io::run(CLEARANCE_EXE, "", {"-h"}).out, help.out);
+    EXPECT_EQ(io::run(exe, "", {"-h"}).out, help.out);
 
-    io::run_result version = io::run(CLEARANCE_EXE, "", {"--version"});
+    io::run_result version = io::run(exe, "", {"--version"});
     EXPECT_EQ(version.out, "clearance " CLEARANCE_VERSION "\n");
     EXPECT_EQ(version.status, 0);
 
@@ -266,7 +269,7 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
         {"--turns"}, {"-t"}, {"--TURN"}, {""}, {"turn"}, {"--turn", "--turn"}, {"--help", "x"}, {"--version=2"},
         {"-"}, {"--"}, {"-h", "--turn"}};
     for (const auto &args : wrong) {
-        io::run_result r = io::run(CLEARANCE_EXE, "\n\n\n\n", args);
+        io::run_result r = io::run(exe, "\n\n\n\n", args);
         std::string ctx = args[0] + (args.size() > 1 ? " " + args[1] : "");
         EXPECT_EQ(r.status, 2) << ctx;
         EXPECT_EQ(r.out, "") << ctx;
@@ -289,14 +292,14 @@ TEST(CommandLine, TurnRefusalsKeepTheWholeReport) {
                       "the crank radius and below the rod length plus the crank radius"},
     };
     for (const row &r : rows) {
-        io::run_result plain = io::run(CLEARANCE_EXE, r.input), turned = io::run(CLEARANCE_EXE, r.input, {"--turn"});
+        io::run_result plain = io::run(exe, r.input), turned = io::run(exe, r.input, {"--turn"});
         EXPECT_EQ(plain.status, 0) << r.input;
         EXPECT_EQ(turned.out, plain.out) << r.input;
         EXPECT_EQ(turned.err, "clearance: no least clearance over a turn: " + r.why + "\n") << r.input;
         EXPECT_EQ(turned.status, 1) << r.input;
     }
     // What gives no report gives no section either.
-    io::run_result zero = io::run(CLEARANCE_EXE, "0\n", {"--turn"});
+    io::run_result zero = io::run(exe, "0\n", {"--turn"});
     EXPECT_EQ(zero.out, banner + prompts);
     EXPECT_EQ(zero.err, "clearance: cannot compute: the connecting rod length is zero, so the tangent of the rod's "
                         "angle is infinite\n");
@@ -337,7 +340,7 @@ TEST(CommandLine, TurnPrintsWhatAnIndependentModelGives) {
     for (const crank &k : engines) {
         char input[128];
         std::snprintf(input, sizeof input, "%.17g\n%.17g\n%.17g\n%.17g\n", k.length, k.radius, k.height, k.diameter);
-        io::run_result r = io::run(CLEARANCE_EXE, input, {"--turn"});
+        io::run_result r = io::run(exe, input, {"--turn"});
         ASSERT_EQ(r.status, 0) << input << r.err;
         std::string section = r.out.substr(r.out.find("Over a whole turn"));
         turn_model::found f = turn_model::independent({k.length, k.radius, k.height, k.diameter});

@@ -21,6 +21,15 @@
 
 namespace {
 
+#ifdef _WIN32
+// Run in the C locale only.
+std::string format(const char *dir, double x) {
+    char buf[1024];
+    int n = std::snprintf(buf, sizeof buf, dir, x);
+    return std::string(buf, static_cast<size_t>(n));
+}
+double read_back(const std::string &s) { return std::strtod(s.c_str(), nullptr); }
+#else
 // The definition is in the C locale's form, whatever locale the run has.
 const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
 
@@ -31,13 +40,15 @@ std::string format(const char *dir, double x) {
     uselocale(saved);
     return std::string(buf, static_cast<size_t>(n));
 }
+double read_back(const std::string &s) { return strtod_l(s.c_str(), nullptr, c_locale); }
+#endif
 
 // The fewest decimals, by the letter of the rule.
 int ref_ndec(double x, bool single, char letter) {
     for (int i = 0; i <= 9; ++i) {
         char dir[16];
         std::snprintf(dir, sizeof dir, "%%.%d%s%c", i, single ? "" : "l", letter);
-        double back = strtod_l(format(dir, x).c_str(), nullptr, c_locale);
+        double back = read_back(format(dir, x));
         if (single) back = static_cast<float>(back);
         if (std::fabs(x - back) < 1e-9) return i;
     }
@@ -64,7 +75,13 @@ std::string ref_group(const std::string &s) {
 double as_kind(double v, bool single) { return single ? static_cast<float>(v) : v; }
 
 // What vpr writes for a specifier of one letter after an optional "l".
+// NaN is written with its sign, as glibc writes it; some C libraries drop
+// the sign of a NaN.
 std::string ref_vpr(double x, bool single, char letter) {
+    if (std::isnan(x)) {
+        std::string nan = std::signbit(x) ? "-" : "";
+        return nan.append(letter >= 'a' ? "nan" : "NAN");
+    }
     char dir[16];
     std::snprintf(dir, sizeof dir, "%%.%d%s%c", ref_ndec(x, single, letter), single ? "" : "l", letter);
     std::string text = format(dir, x);
@@ -121,6 +138,11 @@ double random_value(std::mt19937_64 &rng, size_t i, bool single) {
 }
 
 TEST(Differential, NdecAndVprMatchSnprintfAndStrtod) {
+#ifdef PROMPT_NO_INT128
+    RecordProperty("fixed_digits", "two 64-bit halves");
+#else
+    RecordProperty("fixed_digits", "unsigned __int128 where the compiler has it");
+#endif
     std::mt19937_64 rng(20261222);
     const size_t total = count(), chunk = 5000;
     size_t ndec_bad = 0, vpr_bad = 0;

@@ -230,6 +230,8 @@ TEST(Display, RefusedSpecifiersWriteOnlyTheErrorLines) {
 
 }  // namespace
 
+#ifndef _WIN32  // a child process and pipes
+
 namespace {
 
 // What f returns when it runs in a child whose standard output is fd out,
@@ -284,3 +286,5 @@ TEST(Display, ALostWriteIsReported) {
 }
 
 }  // namespace
+
+#endif

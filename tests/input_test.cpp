@@ -205,6 +205,8 @@ TEST(Input, LongLinesAreConsumedWhole) {
 
 }  // namespace
 
+#ifndef _WIN32  // a child process and pipes
+
 namespace {
 
 TEST(Input, ThePromptReachesAPipeBeforeTheAnswerIsRead) {
@@ -228,3 +230,5 @@ TEST(Input, ThePromptReachesAPipeBeforeTheAnswerIsRead) {
 }
 
 }  // namespace
+
+#endif

@@ -1,13 +1,22 @@
 // Real standard streams for tests: what a call writes to fd 1, what it reads
-// from fd 0, and whole runs of a built program.
+// from fd 0, and (POSIX) whole runs of a built program. On Windows the
+// streams are binary files, so that the library meets the same bytes as on
+// Linux and the tables keep their expectations.
 #ifndef TESTS_IO_H
 #define TESTS_IO_H
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <stdio_ext.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -22,31 +31,43 @@ inline std::string slurp(int fd) {
     std::string s;
     char buf[65536];
     lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
+    for (int n; (n = static_cast<int>(read(fd, buf, sizeof buf))) > 0;) s.append(buf, static_cast<size_t>(n));
     return s;
 }
 
-// Everything a pipe holds, up to end of file.
-inline std::string slurp_pipe(int fd) {
-    std::string s;
-    char buf[65536];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
-    return s;
-}
-
-// An unlinked temporary file holding s, positioned at its start.
+// A temporary file that goes when it is closed, holding s, positioned at
+// its start.
 inline int temp_with(std::string_view s) {
+#ifdef _WIN32
+    // The C runtime's tmpfile names repeat across processes; these do not.
+    // Binary, and deleted on the last close.
+    static unsigned count;
+    const char *dir = std::getenv("TEMP");
+    std::string path = std::string(dir ? dir : ".") + "\\prompt-test-" + std::to_string(_getpid()) + "-" +
+                       std::to_string(++count);
+    int fd = _open(path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
+#else
     char path[] = "/tmp/prompt-test-XXXXXX";
     int fd = mkstemp(path);
+    if (fd >= 0) unlink(path);
+#endif
     if (fd < 0) std::abort();
-    unlink(path);
     for (size_t off = 0; off < s.size();) {
-        ssize_t n = write(fd, s.data() + off, s.size() - off);
+        int n = static_cast<int>(write(fd, s.data() + off, static_cast<unsigned>(s.size() - off)));
         if (n <= 0) std::abort();
         off += static_cast<size_t>(n);
     }
     lseek(fd, 0, SEEK_SET);
     return fd;
+}
+
+// Drops what standard input holds in its buffer.
+inline void purge_stdin() {
+#ifdef _WIN32
+    std::fflush(stdin);  // the Microsoft C runtime empties an input stream
+#else
+    __fpurge(stdin);
+#endif
 }
 
 // Runs f with fd 1 sent to a file and returns what it wrote.
@@ -68,7 +89,7 @@ std::string out_of(F f) {
 // input left in the stream's buffer.
 inline void feed(std::string_view s) {
     int fd = temp_with(s);
-    __fpurge(stdin);
+    purge_stdin();
     dup2(fd, 0);
     close(fd);
     clearerr(stdin);
@@ -81,6 +102,60 @@ inline std::string rest_of_input() {
     return s;
 }
 
+#ifndef _WIN32
+
+// Everything a pipe holds, up to end of file.
+inline std::string slurp_pipe(int fd) {
+    std::string s;
+    char buf[65536];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
+    return s;
+}
+
+// The program under test may be another build of it, run by another
+// program: CLEARANCE_UNDER_TEST=build-win/bin/clearance.exe with
+// CLEARANCE_RUNNER=wine64. CLEARANCE_CRLF=1 says that its lines end in
+// CR LF: every answer is then sent so, and the CR of every CR LF it writes
+// is taken off, so that the transcripts compare with the Linux ones. A
+// lone LF is marked, and shows as a difference.
+inline const char *under_test(const char *built) {
+    const char *other = std::getenv("CLEARANCE_UNDER_TEST");
+    return other && *other ? other : built;
+}
+
+inline bool crlf() {
+    const char *v = std::getenv("CLEARANCE_CRLF");
+    return v && *v == '1';
+}
+
+inline std::string to_crlf(std::string_view s) {
+    std::string out;
+    for (char ch : s) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    return out;
+}
+
+inline std::string from_crlf(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+        if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) out += "<LF without CR>";
+        out += s[i];
+    }
+    return out;
+}
+
+// Replaces this process with path and args, under CLEARANCE_RUNNER when
+// that is set; returns only when that fails.
+inline void exec_under(const char *path, const std::vector<std::string> &args) {
+    const char *runner = std::getenv("CLEARANCE_RUNNER");
+    std::vector<char *> argv;
+    if (runner && *runner) argv.push_back(const_cast<char *>(runner));
+    argv.push_back(const_cast<char *>(path));
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+}
+
 struct run_result {
     std::string out, err;
     int status;  // exit status, or 128 + signal
@@ -90,22 +165,21 @@ struct run_result {
 // standard output goes to out_fd when one is given.
 inline run_result run(const char *path, std::string_view input, int out_fd = -1,
                       const std::vector<std::string> &args = {}) {
-    int in = temp_with(input), out = out_fd >= 0 ? dup(out_fd) : temp_with(""), err = temp_with("");
+    int in = temp_with(crlf() ? to_crlf(input) : std::string(input)), out = out_fd >= 0 ? dup(out_fd) : temp_with(""),
+        err = temp_with("");
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        std::vector<char *> argv{const_cast<char *>(path)};
-        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(path, argv.data());
+        exec_under(path, args);
         _exit(127);
     }
     int st = 0;
     waitpid(pid, &st, 0);
     run_result r{out_fd >= 0 ? std::string() : slurp(out), slurp(err), WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st)};
+    if (crlf()) r.out = from_crlf(r.out), r.err = from_crlf(r.err);
     close(in);
     close(out);
     close(err);
@@ -125,7 +199,7 @@ pid_t spawn(F f, int in, int out) {
     if (pid == 0) {
         dup2(in, 0);
         dup2(out, 1);
-        __fpurge(stdin);
+        purge_stdin();
         clearerr(stdin);
         int status = f();
         std::fflush(stdout);
@@ -192,14 +266,18 @@ talked talk(F f, const std::vector<turn> &turns, int timeout_ms = 5000) {
             break;
         }
         seen = t.out.find(x.prompt, seen) + x.prompt.size();
-        if (write(to_child[1], x.answer.data(), x.answer.size()) != static_cast<ssize_t>(x.answer.size())) std::abort();
+        std::string answer = crlf() ? to_crlf(x.answer) : x.answer;
+        if (write(to_child[1], answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) std::abort();
     }
     close(to_child[1]);
     await(std::string(1, '\0'), t.out.size());  // the rest, until end of output
     close(from_child[0]);
     t.status = status_of(pid);
+    if (crlf()) t.out = from_crlf(t.out);
     return t;
 }
+
+#endif  // not _WIN32
 
 }  // namespace io
 

@@ -1,13 +1,14 @@
 // The library inside a host program that set its own locale: numbers are
 // written and read with "." and the library's own grouping, and the host's
-// locale is as it was after every call. Run with LOCPATH naming the
-// locales that tests/make-locales builds.
+// locale is as it was after every call. On Linux, run with LOCPATH naming
+// the locales that tests/make-locales builds.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstring>
 #include <locale.h>
 #include <string>
+#include <vector>
 
 #include "io.h"
 #include "prompt.h"
@@ -15,14 +16,49 @@
 
 namespace {
 
-const char *const locales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "en_US.UTF-8"};
-
 // The three ways a host sets a locale: for the process, for LC_NUMERIC
 // alone, or for the calling thread.
 enum way { all, numeric, thread };
+
+#ifdef _WIN32
+
+// The Microsoft C runtime's names; a thread gets its own locale with
+// _configthreadlocale, and setlocale then sets that one.
+const char *const locales[] = {"German", "French", "English_United States.1252"};
+const char *const way_names[] = {"setlocale(LC_ALL)", "setlocale(LC_NUMERIC)", "_configthreadlocale"};
+
+struct host {
+    bool set;
+    int mode;            // _configthreadlocale(0) as the host left it
+    std::string global;  // setlocale(LC_ALL, nullptr) as the host left it
+};
+
+host enter(way w, const char *name) {
+    host h{};
+    if (w == thread) _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+    h.set = std::setlocale(w == numeric ? LC_NUMERIC : LC_ALL, name) != nullptr;
+    h.mode = _configthreadlocale(0);
+    h.global = std::setlocale(LC_ALL, nullptr);
+    return h;
+}
+
+void leave(way w, host &) {
+    std::setlocale(LC_ALL, "C");
+    if (w == thread) _configthreadlocale(_DISABLE_PER_THREAD_LOCALE);
+}
+
+void expect_unchanged(const host &h, const std::string &ctx) {
+    EXPECT_EQ(_configthreadlocale(0), h.mode) << ctx << ": the thread's locale mode changed";
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), h.global) << ctx << ": the locale changed";
+}
+
+#else
+
+const char *const locales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "en_US.UTF-8"};
 const char *const way_names[] = {"setlocale(LC_ALL)", "setlocale(LC_NUMERIC)", "uselocale"};
 
 struct host {
+    bool set;
     locale_t loc;
     std::string global;  // setlocale(LC_ALL, nullptr) as the host left it
 };
@@ -35,6 +71,7 @@ host enter(way w, const char *name) {
     } else {
         h.loc = std::setlocale(w == all ? LC_ALL : LC_NUMERIC, name) ? uselocale(static_cast<locale_t>(0)) : nullptr;
     }
+    h.set = h.loc != nullptr;
     h.global = std::setlocale(LC_ALL, nullptr);
     return h;
 }
@@ -54,6 +91,8 @@ void expect_unchanged(const host &h, const std::string &ctx) {
     EXPECT_EQ(uselocale(static_cast<locale_t>(0)), h.loc) << ctx << ": the thread's locale changed";
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), h.global) << ctx << ": the process's locale changed";
 }
+
+#endif
 
 struct shown_row {
     val x;
@@ -113,8 +152,8 @@ TEST(HostLocale, NumbersKeepTheirPointAndTheHostKeepsItsLocale) {
     for (way w : {all, numeric, thread}) {
         for (const char *name : locales) {
             host h = enter(w, name);
-            ASSERT_NE(h.loc, nullptr) << "cannot set " << name << " (LOCPATH: "
-                                      << (std::getenv("LOCPATH") ? std::getenv("LOCPATH") : "unset") << ')';
+            ASSERT_TRUE(h.set) << "cannot set " << name << " (LOCPATH: "
+                               << (std::getenv("LOCPATH") ? std::getenv("LOCPATH") : "unset") << ')';
             std::string where = std::string(way_names[w]) + " " + name;
 
             for (const shown_row &r : shown_rows) {
