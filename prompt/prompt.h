@@ -10,7 +10,8 @@
  * locale's form, a "." for the decimal point and "," between groups of
  * thousands, whatever locale the host program has set with setlocale() or
  * uselocale(); the host's locale is as it was after every call, and the
- * library never calls setlocale().
+ * process's locale is never changed (on Windows, a locale of the calling
+ * thread's own is set for the call, with _configthreadlocale).
  */
 #ifndef PROMPT_H
 #define PROMPT_H
