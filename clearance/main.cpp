@@ -1,5 +1,7 @@
-// CONNECTING ROD CLEARANCE: four dimensions in, the worst-case report out,
-// and with --turn the least clearance over a whole turn of the crank.
+// CONNECTING ROD CLEARANCE: four dimensions in, the report with the rod
+// square to the crank out, and with --turn the least clearance over a
+// whole turn of the crank.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
