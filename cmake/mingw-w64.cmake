@@ -1,6 +1,6 @@
 # Cross-compiles for 64-bit Windows with Debian's mingw-w64 (the posix
 # thread model, g++-mingw-w64-x86-64-posix):
-#   cmake -S . -B build-win --toolchain cmake/mingw-w64.cmake
+#   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 # Executables link everything statically, so that they run on a bare
 # Windows with no DLL beside them; tests run under wine.
 set(CMAKE_SYSTEM_NAME Windows)
