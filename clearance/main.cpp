@@ -15,8 +15,8 @@ namespace {
 
 const char usage[] = "usage: clearance [--turn | --help | --version]";
 
+// What --help writes after the usage line.
 const char help[] =
-    "usage: clearance [--turn | --help | --version]\n"
     "\n"
     "Asks on standard input for four dimensions of a crank mechanism, one line\n"
     "each (Enter keeps the default in brackets; a point is the decimal mark),\n"
@@ -63,6 +63,7 @@ int main(int argc, char **argv) {
     if (argc > 1) {
         std::string_view arg = argv[1];
         if (argc == 2 && (arg == "--help" || arg == "-h")) {
+            std::puts(usage);
             std::fputs(help, stdout);
             return finish(0);
         }

@@ -67,19 +67,15 @@ template <class T, class F>
 T from_text(const char *s, char **end, F c_library) {
     const char *p = s;
     while (*p && std::strchr(" \t\n\v\f\r", *p)) ++p;
-    bool plus = *p == '+';
-    const char *num = p + plus, *last = num + std::strlen(num);
+    bool neg = *p == '-';
+    const char *num = p + (neg || *p == '+'), *last = num + std::strlen(num);
     T v = 0;
     std::from_chars_result r{num, std::errc::invalid_argument};
-    bool hex = *num != '-' && num[0] == '0' && (num[1] == 'x' || num[1] == 'X');
-    bool neg_hex = num[0] == '-' && num[1] == '0' && (num[2] == 'x' || num[2] == 'X');
-    if (hex || neg_hex) {
-        // "-0x1p3": from_chars takes the digits after the "0x" only.
-        const char *digits = num + (neg_hex ? 3 : 2);
-        r = std::from_chars(digits, last, v, std::chars_format::hex);
-        if (r.ptr == digits) r = {digits - 1, std::errc()}, v = 0;  // "0x" alone is the 0
-        if (neg_hex) v = -v;
-    } else if (!(plus && *num == '-')) {
+    if (num[0] == '0' && (num[1] == 'x' || num[1] == 'X')) {
+        // from_chars takes the digits after the "0x" only; "0x" alone is 0.
+        r = std::from_chars(num + 2, last, v, std::chars_format::hex);
+        if (r.ptr == num + 2) r = {num + 1, std::errc()}, v = 0;
+    } else if (*num != '-' && *num != '+') {
         r = std::from_chars(num, last, v, std::chars_format::general);
     }
     if (r.ptr == num) {
@@ -92,8 +88,9 @@ T from_text(const char *s, char **end, F c_library) {
         enter(&c);
         v = c_library(s);
         leave(&c);
+        return v;
     }
-    return v;
+    return neg ? -v : v;
 }
 
 double c_strtod(const char *s, char **end) {
@@ -176,7 +173,7 @@ static bool split_double(double x, uint64_t *m, int *e) {
 // |x| * 10^prec rounded half to even, as printf rounds it: exact, because
 // m * 10^prec is below 2^117 and fits 128 bits. False when the result does
 // not fit 64 bits (or x is not finite).
-bool fixed_digits(double x, int prec, uint64_t *n) {
+static bool fixed_digits(double x, int prec, uint64_t *n) {
     __extension__ using u128 = unsigned __int128;
     uint64_t m;
     int e;
@@ -227,7 +224,7 @@ static bool any_below(wide p, int i) {
     return i <= 64 ? (p.lo & mask(i)) != 0 : p.lo != 0 || (p.hi & mask(i - 64)) != 0;
 }
 
-bool fixed_digits(double x, int prec, uint64_t *n) {
+static bool fixed_digits(double x, int prec, uint64_t *n) {
     uint64_t m;
     int e;
     if (prec < 0 || prec > 19 || !split_double(x, &m, &e)) return false;

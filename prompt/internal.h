@@ -80,10 +80,6 @@ double c_strtod(const char *s, char **end);
 float c_strtof(const char *s, char **end);
 int c_snprintf(char *buf, size_t n, const char *fmt, ...);
 
-// |x| * 10^prec rounded half to even into *n, exactly; false when that
-// does not fit 64 bits or x is not finite.
-bool fixed_digits(double x, int prec, uint64_t *n);
-
 // Writes x as printf's "%.<prec><letter>" would, in the C locale, into
 // out (at least float_chars bytes). Returns the length.
 constexpr size_t float_chars = 400;  // "%.10f" of DBL_MAX is 320

@@ -279,7 +279,7 @@ TEST(Display, ALostWriteIsReported) {
         ASSERT_EQ(write(p[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
         EXPECT_EQ(unbuffered_into(p[1], [&] { return vpr(r.label, &x, r.spec); }), -1) << r.spec;
         close(p[1]);
-        std::string got = io::slurp_pipe(p[0]);
+        std::string got = io::read_all(p[0]);
         EXPECT_EQ(got.substr(std::min(got.size(), filler.size())), "") << "written after the lost write, spec \"" << r.spec << '"';
         close(p[0]);
     }

@@ -27,12 +27,18 @@
 
 namespace io {
 
-inline std::string slurp(int fd) {
+// Everything fd holds from where it stands, up to end of file.
+inline std::string read_all(int fd) {
     std::string s;
     char buf[65536];
-    lseek(fd, 0, SEEK_SET);
     for (int n; (n = static_cast<int>(read(fd, buf, sizeof buf))) > 0;) s.append(buf, static_cast<size_t>(n));
     return s;
+}
+
+// Everything a file holds.
+inline std::string slurp(int fd) {
+    lseek(fd, 0, SEEK_SET);
+    return read_all(fd);
 }
 
 // A temporary file that goes when it is closed, holding s, positioned at
@@ -104,14 +110,6 @@ inline std::string rest_of_input() {
 
 #ifndef _WIN32
 
-// Everything a pipe holds, up to end of file.
-inline std::string slurp_pipe(int fd) {
-    std::string s;
-    char buf[65536];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<size_t>(n));
-    return s;
-}
-
 // The program under test may be another build of it, run by another
 // program: CLEARANCE_UNDER_TEST=build-win/bin/clearance.exe with
 // CLEARANCE_RUNNER=wine64. CLEARANCE_CRLF=1 says that its lines end in
@@ -156,40 +154,6 @@ inline void exec_under(const char *path, const std::vector<std::string> &args) {
     execvp(argv[0], argv.data());
 }
 
-struct run_result {
-    std::string out, err;
-    int status;  // exit status, or 128 + signal
-};
-
-// Runs the program at path with args and input on its standard input; its
-// standard output goes to out_fd when one is given.
-inline run_result run(const char *path, std::string_view input, int out_fd = -1,
-                      const std::vector<std::string> &args = {}) {
-    int in = temp_with(crlf() ? to_crlf(input) : std::string(input)), out = out_fd >= 0 ? dup(out_fd) : temp_with(""),
-        err = temp_with("");
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        exec_under(path, args);
-        _exit(127);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    run_result r{out_fd >= 0 ? std::string() : slurp(out), slurp(err), WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st)};
-    if (crlf()) r.out = from_crlf(r.out), r.err = from_crlf(r.err);
-    close(in);
-    close(out);
-    close(err);
-    return r;
-}
-
-inline run_result run(const char *path, std::string_view input, const std::vector<std::string> &args) {
-    return run(path, input, -1, args);
-}
-
 // Runs f in a child process whose standard input is in and standard
 // output out, and returns its pid. f returns the exit status.
 template <class F>
@@ -212,6 +176,37 @@ inline int status_of(pid_t pid) {
     int st = 0;
     waitpid(pid, &st, 0);
     return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+struct run_result {
+    std::string out, err;
+    int status;  // exit status, or 128 + signal
+};
+
+// Runs the program at path with args and input on its standard input; its
+// standard output goes to out_fd when one is given.
+inline run_result run(const char *path, std::string_view input, int out_fd = -1,
+                      const std::vector<std::string> &args = {}) {
+    int in = temp_with(crlf() ? to_crlf(input) : std::string(input)), out = out_fd >= 0 ? dup(out_fd) : temp_with(""),
+        err = temp_with("");
+    pid_t pid = spawn(
+        [&] {
+            dup2(err, 2);
+            exec_under(path, args);
+            return 127;
+        },
+        in, out);
+    int status = status_of(pid);
+    run_result r{out_fd >= 0 ? std::string() : slurp(out), slurp(err), status};
+    if (crlf()) r.out = from_crlf(r.out), r.err = from_crlf(r.err);
+    close(in);
+    close(out);
+    close(err);
+    return r;
+}
+
+inline run_result run(const char *path, std::string_view input, const std::vector<std::string> &args) {
+    return run(path, input, -1, args);
 }
 
 // One exchange of a dialogue: the text that must have arrived, and the
