@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 // 180 / 3.1415926535898 in double precision: the factor the report has
 // always used, a few units in the last place off 180/pi.
@@ -31,19 +32,29 @@ worst solve(const crank &k) {
     return w;
 }
 
-const char *unfit(const crank &k, const worst &w) {
+// The largest double, as the messages name it.
+#define DOUBLE_RANGE "1.8e308"
+
+const char *unfit(const crank &k, const worst &w, reason *m) {
     const double shown[] = {w.phi, w.dist, w.d34, w.d45, w.d35, w.d23, w.d13, w.d12, w.d14, w.d25};
     bool finite = true;
     for (double v : shown) finite = finite && std::isfinite(v);
     if (finite) return nullptr;
+    const char *names[] = {"connecting rod length", "crank radius", "cylinder bottom height", "cylinder diameter"};
     const double given[] = {k.length, k.radius, k.height, k.diameter};
-    for (double v : given)
-        if (!std::isfinite(v)) return "every dimension must be a finite number";
-    // A zero rod still has an angle, 90 degrees, but not its tangent.
-    if (k.length == 0 && k.radius == 0)
-        return "the connecting rod length and the crank radius are both zero, so the rod has no direction";
-    if (k.length == 0) return "the connecting rod length is zero, so the tangent of the rod's angle is infinite";
-    return "the results lie beyond the range of double precision";
+    const char *why = nullptr;
+    for (int i = 0; i < 4 && !why; ++i) {
+        if (std::isfinite(given[i])) continue;
+        std::snprintf(m->text, sizeof m->text, "the %s is %s; each dimension must be finite", names[i],
+                      given[i] != given[i] ? "nan" : given[i] > 0 ? "inf" : "-inf");
+        why = m->text;
+    }
+    if (!why && k.length == 0) why = "the connecting rod length must not be 0";
+    if (!why && !std::isfinite(w.dist)) why = "the rod length and crank radius put the gudgeon pin beyond " DOUBLE_RANGE;
+    if (!why && !std::isfinite(w.t)) why = "the crank radius is over " DOUBLE_RANGE " times the rod length";
+    if (!why) why = "a reported distance lies beyond " DOUBLE_RANGE "; give smaller dimensions";
+    if (why != m->text) std::snprintf(m->text, sizeof m->text, "%s", why);
+    return m->text;
 }
 
 double square_angle(const worst &w) { return std::acos(std::clamp(w.s, -1.0, 1.0)); }

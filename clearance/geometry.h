@@ -31,9 +31,16 @@ struct worst {
 // zero rod length or values beyond double range leave non-finite results.
 worst solve(const crank &k);
 
-// Why the report cannot be given for these dimensions, as a sentence for
-// the user, or nullptr when every reported value is finite.
-const char *unfit(const crank &k, const worst &w);
+// Why something cannot be computed, for the user: the dimension at fault
+// and its limit as a number, short enough that the whole message line
+// stays within 100 characters.
+struct reason {
+    char text[80];
+};
+
+// Why the report cannot be given for these dimensions, written into *m,
+// or nullptr when every reported value is finite.
+const char *unfit(const crank &k, const worst &w, reason *m);
 
 // The crank angle of the report's position, from top dead centre in
 // radians: where the rod is square to the crank, cos(angle) = radius / dist.
@@ -65,9 +72,9 @@ struct turn {
     double clearance;   // the least clearance
 };
 
-// Why there is no least clearance over a turn, as a sentence that says
-// what to change, or nullptr.
-const char *no_turn(const crank &k);
+// Why there is no least clearance over a turn, written into *m, or
+// nullptr.
+const char *no_turn(const crank &k, reason *m);
 
 // The least clearance over the crank angles where the rod crosses the
 // bottom line, ends included, to the last bits of the crank angle. Only

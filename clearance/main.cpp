@@ -90,7 +90,8 @@ int main(int argc, char **argv) {
     ask("Cylinder diameter", &k.diameter, 1.0);
 
     worst w = solve(k);
-    if (const char *why = unfit(k, w)) {
+    reason m;
+    if (const char *why = unfit(k, w, &m)) {
         std::fprintf(stderr, "clearance: cannot compute: %s\n", why);
         return 1;
     }
@@ -108,11 +109,11 @@ int main(int argc, char **argv) {
     std::printf("d25 = %.4lf\n", w.d25);
     if (!whole_turn) return finish(0);
 
-    const char *why = no_turn(k);
+    const char *why = no_turn(k, &m);
     turn t{};
     if (!why) {
         t = least(k);
-        if (!std::isfinite(t.clearance)) why = "the results lie beyond the range of double precision";
+        if (!std::isfinite(t.clearance)) why = "the least clearance lies beyond 1.8e308";
     }
     if (why) {
         int status = finish(1);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "geometry.h"
@@ -10,46 +11,90 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-// The dimensions scaled by the power of two that brings the rod's length
-// to between 1 and 2, and rho = r / L; k is half the bore. The scaling is
-// exact, so the rod stays longer than the crank whenever it is, and a
-// length l here is ldexp(l, e) in the user's unit. Nothing below squares a
-// length: only ratios and sums of lengths, so that a crank some 10^200
-// times smaller than its bore keeps its digits.
+// The shape in units of the rod, and the scale of the answer.
+//
+// In the user's unit the clearance at crank angle theta is
+//   (D/2) q + r sin (h - rho cos - q),   q = sqrt(1 - rho^2 sin^2),
+// where rho = r/L and h = H/L: the bore's half times the cosine of the
+// rod's lean, and the crank's part. Only ratios of lengths enter the shape,
+// and the two lengths that scale the answer are held over a power of two
+// 2^e that keeps both within [0, 1], so no step overflows where the answer
+// itself does not: a bore near 1e308 beside a small rod, or a crank 1e-300
+// of its rod, whose rho underflows harmlessly to what it contributes.
 struct unit {
-    double L, r, H, k, rho;
+    double rho, om;  // r/L, and 1 - r/L computed as (L - r)/L: exact where it matters (Sterbenz)
+    double hm1;      // H/L - 1, from H - L where that is exact
+    double kr;       // (D/2) r / L^2, the bore's pull on the slope
+    double k, r;     // D/2 and r over 2^e
     int e;
 };
 
+// x * y / z / w / 2 through mantissas and exponents, so that nothing but
+// the result can overflow or underflow; that saturates to inf or 0.
+double ratio(double x, double y, double z, double w) {
+    int ex, ey, ez, ew;
+    double m = std::frexp(x, &ex) * std::frexp(y, &ey) / std::frexp(z, &ez) / std::frexp(w, &ew);
+    return std::ldexp(m, ex + ey - ez - ew - 1);
+}
+
 unit normalised(const crank &c) {
-    int e = 1;
-    if (c.length != 0 && std::isfinite(c.length)) std::frexp(c.length, &e);
-    --e;
-    unit u{std::ldexp(c.length, -e), std::ldexp(c.radius, -e), std::ldexp(c.height, -e),
-           std::ldexp(c.diameter, -e) / 2, 0, e};
-    u.rho = u.r / u.L;
+    unit u;
+    u.rho = c.radius / c.length;
+    u.om = (c.length - c.radius) / c.length;
+    u.hm1 = c.height < c.length / 2 ? c.height / c.length - 1 : (c.height - c.length) / c.length;
+    u.kr = ratio(c.diameter, c.radius, c.length, c.length);
+    std::frexp(std::max(c.diameter / 2, c.radius), &u.e);
+    u.k = std::ldexp(c.diameter, -1 - u.e);
+    u.r = std::ldexp(c.radius, -u.e);
     return u;
 }
 
-// sqrt(1 - rho^2 sin^2): the cosine of the rod's lean, factored so that a
-// rod barely longer than the crank keeps its digits.
-double lean_cos(const unit &u, double s) { return std::sqrt((1 - u.rho * s) * (1 + u.rho * s)); }
-
-// The signed distance from the bottom edge E = (k, H) to the rod's line
-// through P = (r sin, r cos) and G = (0, r cos + L q), q = lean_cos: the
-// cross product of the rod's unit direction (-rho sin, q) with P->E.
-double dist(const unit &u, double s, double c) {
-    return (u.k - u.r * s) * lean_cos(u, s) + u.rho * s * (u.H - u.r * c);
+// The cosine of the rod's lean, q = sqrt((1 - rho s)(1 + rho s)), with
+// 1 - rho s = (1 - rho) + rho (1 - s) and 1 - s = c^2 / (1 + s), so that a
+// rod a few units in the last place longer than the crank keeps its
+// digits at 90 degrees, where q is least.
+double lean_cos(const unit &u, double s, double c) {
+    double below = u.om + u.rho * (c * c / (1 + s));
+    return std::sqrt(below * (1 + u.rho * s));
 }
 
-// Its derivative by the crank angle.
+// (H - G_y) / L, the bottom's height over the gudgeon pin's, as
+// (h - 1) + (1 - q) - rho c with 1 - q = rho^2 s^2 / (1 + q): a bottom near
+// L - r keeps its digits, where h - q would cancel them.
+double below(const unit &u, double s, double c, double q) {
+    return u.hm1 + u.rho * u.rho * s * s / (1 + q) - u.rho * c;
+}
+
+// The clearance over 2^e.
+double dist(const unit &u, double s, double c) {
+    double q = lean_cos(u, s, c);
+    return u.k * q + u.r * s * below(u, s, c, q);
+}
+
+// The slope of the clearance by the crank angle, over r/L and 2^e: the
+// same sign, and no underflow when rho does.
 double slope_at(const unit &u, double s, double c) {
-    double q = lean_cos(u, s);
-    return -u.r * c * q - (u.k - u.r * s) * u.rho * u.rho * s * c / q + u.rho * c * (u.H - u.r * c) +
-           u.rho * u.r * s * s;
+    double q = lean_cos(u, s, c);
+    return -u.kr * s * c / q + c * below(u, s, c, q) + u.rho * s * s * (1 + u.rho * c / q);
 }
 
 double at(const unit &u, double theta) { return dist(u, std::sin(theta), std::cos(theta)); }
+
+// Whether the clearance at crank angle a is below that at b, from their
+// difference, formed so that the crank's part is not lost beside the
+// bore's: a crank 1e-18 of its rod changes the clearance below the last
+// bit of a double, yet decides where it is least.
+//   q_a - q_b = rho^2 (s_b - s_a)(s_b + s_a) / (q_a + q_b)
+bool lower(const unit &u, double a, double b) {
+    double sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b);
+    double qa = lean_cos(u, sa, ca), qb = lean_cos(u, sb, cb);
+    double dq = u.rho * u.rho * ((sb - sa) * (sb + sa)) / (qa + qb);
+    double crank = sa * below(u, sa, ca, qa) - sb * below(u, sb, cb, qb);
+    double d = u.k * dq + u.r * crank;
+    if (d != 0) return d < 0;
+    return crank != 0 ? crank < 0 : dq < 0;
+}
+double slope(const unit &u, double theta) { return slope_at(u, std::sin(theta), std::cos(theta)); }
 
 // Calls f(i, sin, cos) for theta = first + i * step, i from 0 to n - 1, by
 // turning the first point through step each time: one sine and cosine in
@@ -65,20 +110,56 @@ void turning(double first, double step, int n, F f) {
         s = next_s;
     }
 }
-double slope(const unit &u, double theta) { return slope_at(u, std::sin(theta), std::cos(theta)); }
+
+// The angle between the sides a and b of a triangle whose third side is c,
+// to a few units in the last place however thin the triangle (Kahan's
+// formula for needle-like triangles; the law of cosines cancels there).
+// The factors are rooted one by one so that none underflows.
+double angle(double a, double b, double c) {
+    if (a < b) std::swap(a, b);
+    double mu = b >= c ? c - (a - b) : b - (a - c);
+    double up = std::sqrt(std::max(0.0, (a - b) + c)) * std::sqrt(std::max(0.0, mu));
+    double down = std::sqrt(a + (b + c)) * std::sqrt(std::max(0.0, (a - c) + b));
+    return 2 * std::atan2(up, down);
+}
+
+// Whether the rod crosses the bottom line at some crank angle: the crank
+// pin below it, -r < H, and the gudgeon pin above it, H < L + r, without
+// forming L + r, which may overflow.
+bool crosses(const crank &k) {
+    return k.height > -k.radius && (k.height <= k.length || (k.height / 2 <= k.length && k.height - k.length < k.radius));
+}
 
 // The crank angles, from top dead centre, between which the crank pin is
 // below the bottom line and the gudgeon pin above it: [*from, *to] within
 // [0, pi]. Both heights fall as the crank turns from 0 to pi, so this is
 // one interval; false when it is empty.
-bool crossing(const unit &u, double *from, double *to) {
-    if (!(u.H > -u.r && u.H < u.L + u.r)) return false;
-    *from = u.H >= u.r ? 0 : std::acos(u.H / u.r);
-    // Where the gudgeon pin is at the bottom line, by the law of cosines
-    // in the triangle of crank centre, crank pin and gudgeon pin:
-    // L^2 = H^2 + r^2 - 2 H r cos.
-    double cos_to = ((u.H - u.L) * (u.H + u.L) + u.r * u.r) / (2 * u.H * u.r);
-    *to = u.H <= u.L - u.r ? pi : std::acos(std::clamp(cos_to, -1.0, 1.0));
+bool crossing(const crank &k, double *from, double *to) {
+    if (!crosses(k)) return false;
+    // The crank pin is at the line where r cos = H: by the half angle,
+    // tan(theta / 2) = sqrt((r - H) / (r + H)), which keeps its digits
+    // where H is near r or -r. Scaled to r, exactly, so r + H cannot
+    // overflow.
+    if (k.height >= k.radius) {
+        *from = 0;
+    } else {
+        int e;
+        std::frexp(k.radius, &e);
+        double r = std::ldexp(k.radius, -e), H = std::ldexp(k.height, -e);
+        *from = 2 * std::atan2(std::sqrt(r - H), std::sqrt(r + H));
+    }
+    // The gudgeon pin is at the line where crank centre, crank pin and
+    // gudgeon pin form a triangle with sides r, L and H: the crank angle is
+    // the angle between r and H, scaled to L, exactly. Where no such
+    // triangle exists, H <= L - r, it never falls below, and the formula
+    // gives pi; it decides that more exactly than H + r <= L would.
+    if (k.height <= 0) {
+        *to = pi;
+    } else {
+        int e;
+        std::frexp(k.length, &e);
+        *to = angle(std::ldexp(k.radius, -e), std::ldexp(k.height, -e), std::ldexp(k.length, -e));
+    }
     return *from <= *to;
 }
 
@@ -91,26 +172,39 @@ double root(const unit &u, double lo, double hi) {
         if (!(mid > lo && mid < hi)) break;
         (slope(u, mid) < 0 ? lo : hi) = mid;
     }
-    return at(u, lo) <= at(u, hi) ? lo : hi;
+    return lower(u, hi, lo) ? hi : lo;
+}
+
+// Shortest text of v with six significant digits at most: "0.6", "3e+300".
+void put_number(char *&o, double v) {
+    char buf[32];
+    int n = std::snprintf(buf, sizeof buf, "%.6g", v);
+    for (int i = 0; i < n; ++i) *o++ = buf[i];
+}
+
+const char *say(reason *m, const char *a, const double *v = nullptr, const char *b = "") {
+    char *o = m->text;
+    for (; *a; ++a) *o++ = *a;
+    if (v) put_number(o, *v);
+    for (; *b; ++b) *o++ = *b;
+    *o = 0;
+    return m->text;
 }
 
 }  // namespace
 
-const char *no_turn(const crank &k) {
-    if (!(k.radius > 0) || !(k.diameter > 0))
-        return "the crank radius and the cylinder diameter must be greater than zero; give both as positive numbers";
-    if (!(k.length > k.radius))
-        return "a connecting rod no longer than the crank radius cannot let the crank turn a whole circle; "
-               "give a rod longer than the crank radius";
-    unit u = normalised(k);
-    // Scaled to the rod, a crank below 2^-1022 of it loses its digits.
-    if (!(u.r > 0x1p-1022) || !(u.rho < 1))
-        return "the crank radius is too small beside the connecting rod to be turned in double precision; "
-               "give dimensions nearer in size";
-    double from, to;
-    if (!crossing(u, &from, &to))
-        return "the connecting rod never crosses the cylinder bottom over a turn; give a height above minus the "
-               "crank radius and below the rod length plus the crank radius";
+const char *no_turn(const crank &k, reason *m) {
+    if (!(k.radius > 0)) return say(m, "the crank radius must be above 0, not ", &k.radius);
+    if (!(k.diameter > 0)) return say(m, "the cylinder diameter must be above 0, not ", &k.diameter);
+    if (!(k.length > k.radius)) return say(m, "the rod length must exceed the crank radius, ", &k.radius);
+    if (!(k.height > -k.radius)) {
+        double limit = -k.radius;
+        return say(m, "the cylinder bottom must be above -r, ", &limit);
+    }
+    if (!crosses(k)) {
+        double limit = k.length + k.radius;
+        return say(m, "the cylinder bottom must be below L + r, ", &limit);
+    }
     return nullptr;
 }
 
@@ -122,38 +216,46 @@ double clearance_at(const crank &k, double theta) {
 turn least(const crank &k) {
     unit u = normalised(k);
     turn t{};
-    if (!crossing(u, &t.from, &t.to)) return t;
+    if (!crossing(k, &t.from, &t.to)) return t;
 
     // The slope's sign on a grid over the crossing; every cell where it
-    // turns from falling to rising holds a minimum. On every geometry
-    // tried, rods of 1 + 1e-9 crank radii among them, the clearance had one
-    // minimum at most, and 8 cells found it as a dense scan did: 64 leave
-    // a margin.
-    constexpr int cells = 64;
+    // turns from falling to rising holds a minimum. 64 even cells, and
+    // where the crossing holds 90 degrees, points at every power of two of
+    // the least lean's cosine from it: a rod barely longer than the crank
+    // swings through a valley that narrow there, which even cells miss.
+    constexpr int cells = 64, near = 2 * 64;
     struct point {
         double theta, slope;
     };
-    std::array<point, cells + 1> grid;
+    std::array<point, cells + 1 + near> grid;
+    size_t n = 0;
     double cell = (t.to - t.from) / cells;
-    turning(t.from, cell, cells + 1, [&](int i, double s, double c) {
-        grid[static_cast<size_t>(i)] = {t.from + cell * i, slope_at(u, s, c)};
-    });
+    turning(t.from, cell, cells + 1, [&](int i, double s, double c) { grid[n++] = {t.from + cell * i, slope_at(u, s, c)}; });
     grid[cells].theta = t.to;
+    if (t.from < pi / 2 && pi / 2 < t.to) {
+        double width = std::sqrt(u.om * (1 + u.rho)) / 64;
+        for (double d = std::max(width, 0x1p-60); d < cell && n + 2 <= grid.size(); d *= 2)
+            for (double theta : {pi / 2 - d, pi / 2 + d})
+                if (t.from < theta && theta < t.to) grid[n++] = {theta, slope(u, theta)};
+        std::sort(grid.begin(), grid.begin() + static_cast<long>(n),
+                  [](const point &a, const point &b) { return a.theta < b.theta; });
+    }
 
     // The least of the two ends and of every interior minimum.
-    double best = t.from, best_at = at(u, t.from);
+    double best = t.from;
     auto consider = [&](double theta) {
-        double v = at(u, theta);
-        if (v < best_at) best = theta, best_at = v;
+        if (lower(u, theta, best)) best = theta;
     };
     consider(t.to);
-    for (size_t i = 1; i < grid.size(); ++i)
+    for (size_t i = 1; i < n; ++i)
         if (grid[i - 1].slope < 0 && grid[i].slope >= 0) consider(root(u, grid[i - 1].theta, grid[i].theta));
 
     t.theta = best;
-    t.clearance = std::ldexp(best_at, u.e);
-    // The rod leans from the axis by phi, where L sin(phi) = r sin(theta).
-    t.phi = std::asin(std::clamp(u.rho * std::sin(best), -1.0, 1.0));
+    t.clearance = std::ldexp(at(u, best), u.e);
+    // The rod leans from the axis by phi: L sin(phi) = r sin(theta), and
+    // cos(phi) = q, which keeps its digits where the sine is near 1.
+    double s = std::sin(best);
+    t.phi = std::atan2(u.rho * s, lean_cos(u, s, std::cos(best)));
     return t;
 }
 
@@ -161,7 +263,7 @@ void sample(const crank &k, double first, double step, int n, double *y) {
     unit u = normalised(k);
     // ldexp costs more than all the rest; a normal power of two scales as
     // exactly.
-    double back = u.e >= -1022 ? std::ldexp(1.0, u.e) : 0;
+    double back = u.e >= -1022 && u.e <= 1023 ? std::ldexp(1.0, u.e) : 0;
     turning(first, step, n, [&](int i, double s, double c) {
         double v = dist(u, s, c);
         y[i] = back ? v * back : std::ldexp(v, u.e);

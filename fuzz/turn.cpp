@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     size -= 32;
 
     worst w = solve(k);
-    if (unfit(k, w) || no_turn(k)) return 0;
+    reason m;
+    if (unfit(k, w, &m) || no_turn(k, &m)) return 0;
     turn t = least(k);
     if (!std::isfinite(t.clearance)) return 0;  // the program refuses it as beyond double range
     if (!std::isfinite(t.theta) || !std::isfinite(t.phi) || !(t.from <= t.theta && t.theta <= t.to)) std::abort();

@@ -105,11 +105,11 @@ TEST(Dialogue, DimensionsThatCannotBeComputedEndWithStatusOne) {
     struct row {
         std::string input, why;
     } rows[] = {
-        {"0\n", "the connecting rod length is zero, so the tangent of the rod's angle is infinite"},
-        {"0\n0\n", "the connecting rod length and the crank radius are both zero, so the rod has no direction"},
-        {"inf\n", "every dimension must be a finite number"},
-        {"\n\nnan\n", "every dimension must be a finite number"},
-        {"1.7e308\n1.7e308\n", "the results lie beyond the range of double precision"},
+        {"0\n", "the connecting rod length must not be 0"},
+        {"0\n0\n", "the connecting rod length must not be 0"},
+        {"inf\n", "the connecting rod length is inf; each dimension must be finite"},
+        {"\n\nnan\n", "the cylinder bottom height is nan; each dimension must be finite"},
+        {"1.7e308\n1.7e308\n", "the rod length and crank radius put the gudgeon pin beyond 1.8e308"},
     };
     for (const row &r : rows) {
         io::run_result got = io::run(exe, r.input);
@@ -282,14 +282,10 @@ TEST(CommandLine, TurnRefusalsKeepTheWholeReport) {
     struct row {
         std::string input, why;
     } rows[] = {
-        {"\n0\n", "the crank radius and the cylinder diameter must be greater than zero; give both as positive "
-                  "numbers"},
-        {"\n\n\n-1\n", "the crank radius and the cylinder diameter must be greater than zero; give both as positive "
-                       "numbers"},
-        {"0.6\n", "a connecting rod no longer than the crank radius cannot let the crank turn a whole circle; give "
-                  "a rod longer than the crank radius"},
-        {"\n\n3.5\n", "the connecting rod never crosses the cylinder bottom over a turn; give a height above minus "
-                      "the crank radius and below the rod length plus the crank radius"},
+        {"\n0\n", "the crank radius must be above 0, not 0"},
+        {"\n\n\n-1\n", "the cylinder diameter must be above 0, not -1"},
+        {"0.6\n", "the rod length must exceed the crank radius, 0.6"},
+        {"\n\n3.5\n", "the cylinder bottom must be below L + r, 3"},
     };
     for (const row &r : rows) {
         io::run_result plain = io::run(exe, r.input), turned = io::run(exe, r.input, {"--turn"});
@@ -301,8 +297,7 @@ TEST(CommandLine, TurnRefusalsKeepTheWholeReport) {
     // What gives no report gives no section either.
     io::run_result zero = io::run(exe, "0\n", {"--turn"});
     EXPECT_EQ(zero.out, banner + prompts);
-    EXPECT_EQ(zero.err, "clearance: cannot compute: the connecting rod length is zero, so the tangent of the rod's "
-                        "angle is infinite\n");
+    EXPECT_EQ(zero.err, "clearance: cannot compute: the connecting rod length must not be 0\n");
     EXPECT_EQ(zero.status, 1);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -47,7 +48,8 @@ TEST(Geometry, ReportedValues) {
     for (const row &r : rows) {
         worst w = solve(r.k);
         EXPECT_EQ(printed(w), r.want) << "length " << r.k.length << " radius " << r.k.radius;
-        EXPECT_EQ(unfit(r.k, w), nullptr);
+        reason m;
+        EXPECT_EQ(unfit(r.k, w, &m), nullptr);
     }
 }
 
@@ -83,19 +85,23 @@ TEST(Geometry, UnfitDimensionsAreNamed) {
         crank k;
         const char *why;
     } rows[] = {
-        {{0, 0.6, 1.5, 1.0}, "the connecting rod length is zero, so the tangent of the rod's angle is infinite"},
-        {{0, 0, 1.5, 1.0}, "the connecting rod length and the crank radius are both zero, so the rod has no direction"},
-        {{inf, 0.6, 1.5, 1.0}, "every dimension must be a finite number"},
-        {{2.4, 0.6, std::nan(""), 1.0}, "every dimension must be a finite number"},
-        {{2.4, 0, -inf, 1.0}, "every dimension must be a finite number"},
-        {{1.7e308, 1.7e308, 1.5, 1.0}, "the results lie beyond the range of double precision"},
-        {{1e-300, 1e300, 1.5, 1.0}, "the results lie beyond the range of double precision"},
-        {{1e308, 1e308, -1e308, 1.0}, "the results lie beyond the range of double precision"},
+        {{0, 0.6, 1.5, 1.0}, "the connecting rod length must not be 0"},
+        {{0, 0, 1.5, 1.0}, "the connecting rod length must not be 0"},
+        {{inf, 0.6, 1.5, 1.0}, "the connecting rod length is inf; each dimension must be finite"},
+        {{2.4, 0.6, std::nan(""), 1.0}, "the cylinder bottom height is nan; each dimension must be finite"},
+        {{2.4, 0, -inf, 1.0}, "the cylinder bottom height is -inf; each dimension must be finite"},
+        {{2.4, 0.6, 1.5, inf}, "the cylinder diameter is inf; each dimension must be finite"},
+        {{1.7e308, 1.7e308, 1.5, 1.0}, "the rod length and crank radius put the gudgeon pin beyond 1.8e308"},
+        {{1e-300, 1e300, 1.5, 1.0}, "the crank radius is over 1.8e308 times the rod length"},
+        {{1e308, 1e308, -1e308, 1.0}, "a reported distance lies beyond 1.8e308; give smaller dimensions"},
     };
     for (const row &r : rows) {
-        const char *why = unfit(r.k, solve(r.k));
+        reason m;
+        const char *why = unfit(r.k, solve(r.k), &m);
         ASSERT_NE(why, nullptr) << "length " << r.k.length << " radius " << r.k.radius;
         EXPECT_STREQ(why, r.why);
+        // With "clearance: cannot compute: " the line stays within 100.
+        EXPECT_LE(std::strlen(why) + 27, 100u) << why;
     }
 }
 
@@ -129,7 +135,8 @@ TEST(Turn, KnownEngines) {
         {{150, 45, 60, 90}, "67.7955 16.1261 15.1475"},
     };
     for (const row &r : rows) {
-        ASSERT_EQ(no_turn(r.k), nullptr);
+        reason m;
+        ASSERT_EQ(no_turn(r.k, &m), nullptr);
         turn t = least(r.k);
         char buf[96];
         std::snprintf(buf, sizeof buf, "%.4f %.4f %.4f", t.theta * to_deg, t.phi * to_deg, t.clearance);
@@ -153,7 +160,8 @@ TEST(Turn, WhereTheRodCrossesTheBottomOnlyPartOfTheTurn) {
         {{2.4, 0.6, -0.3, 1.0}, 120.0, 180.0},
     };
     for (const row &r : rows) {
-        ASSERT_EQ(no_turn(r.k), nullptr);
+        reason why;
+        ASSERT_EQ(no_turn(r.k, &why), nullptr);
         turn t = least(r.k);
         EXPECT_NEAR(t.from * to_deg, r.from, 0.05);
         EXPECT_NEAR(t.to * to_deg, r.to, 0.05);
@@ -169,32 +177,42 @@ TEST(Turn, WhereTheRodCrossesTheBottomOnlyPartOfTheTurn) {
 
 TEST(Turn, WhatCannotBeComputedSaysWhatToChange) {
     const double inf = std::numeric_limits<double>::infinity();
-    const char *sizes = "the crank radius and the cylinder diameter must be greater than zero; give both as "
-                        "positive numbers";
-    const char *rod = "a connecting rod no longer than the crank radius cannot let the crank turn a whole "
-                      "circle; give a rod longer than the crank radius";
-    const char *never = "the connecting rod never crosses the cylinder bottom over a turn; give a height above "
-                        "minus the crank radius and below the rod length plus the crank radius";
     struct row {
         crank k;
         const char *why;
     } rows[] = {
-        {{2.4, 0, 1.5, 1}, sizes},      {{2.4, -0.6, 1.5, 1}, sizes},   {{2.4, 0.6, 1.5, 0}, sizes},
-        {{2.4, 0.6, 1.5, -1}, sizes},   {{0.6, 0.6, 1.5, 1}, rod},      {{0.5, 0.6, 0.2, 1}, rod},
-        {{-2.4, 0.6, 1.5, 1}, rod},     {{2.4, 0.6, 3.0, 1}, never},    {{2.4, 0.6, 3.5, 1}, never},
-        {{2.4, 0.6, -0.6, 1}, never},   {{2.4, 0.6, -inf, 1}, never},   {{1e-300, 1e-301, 0, 1e300}, nullptr},
-        {{1e300, 1e-300, 0, 1}, "the crank radius is too small beside the connecting rod to be turned in double "
-                                "precision; give dimensions nearer in size"},
-        {{2.4, 0.6, 2.9999999, 1}, nullptr}, {{2.4, 0.6, -0.5999999, 1}, nullptr},
+        {{2.4, 0, 1.5, 1}, "the crank radius must be above 0, not 0"},
+        {{2.4, -0.6, 1.5, 1}, "the crank radius must be above 0, not -0.6"},
+        {{2.4, 0.6, 1.5, 0}, "the cylinder diameter must be above 0, not 0"},
+        {{2.4, 0.6, 1.5, -1}, "the cylinder diameter must be above 0, not -1"},
+        {{0.6, 0.6, 1.5, 1}, "the rod length must exceed the crank radius, 0.6"},
+        {{0.5, 0.6, 0.2, 1}, "the rod length must exceed the crank radius, 0.6"},
+        {{-2.4, 0.6, 1.5, 1}, "the rod length must exceed the crank radius, 0.6"},
+        {{2.4, 0.6, 3.0, 1}, "the cylinder bottom must be below L + r, 3"},
+        {{2.4, 0.6, 3.5, 1}, "the cylinder bottom must be below L + r, 3"},
+        {{2.4, 0.6, -0.6, 1}, "the cylinder bottom must be above -r, -0.6"},
+        {{2.4, 0.6, -inf, 1}, "the cylinder bottom must be above -r, -0.6"},
+        {{1.5e308, 1e308, 1.7e308, 1}, nullptr},  // L + r is past the double range; H is below it
+        {{1e308, 1e307, 1.7e308, 1}, "the cylinder bottom must be below L + r, 1.1e+308"},
+        {{-1e-300, -1.5e-300, 1, 1}, "the crank radius must be above 0, not -1.5e-300"},
+        {{1e-300, 1e-301, 0, 1e300}, nullptr},
+        {{1e300, 1e-300, 0, 1}, nullptr},
+        {{2.4, 0.6, 2.9999999, 1}, nullptr},
+        {{2.4, 0.6, -0.5999999, 1}, nullptr},
     };
     for (const row &r : rows) {
-        const char *why = no_turn(r.k);
+        reason m;
+        const char *why = no_turn(r.k, &m);
+        std::string ctx = std::to_string(r.k.length) + ' ' + std::to_string(r.k.radius) + ' ' +
+                          std::to_string(r.k.height) + ' ' + std::to_string(r.k.diameter);
         if (!r.why) {
-            EXPECT_EQ(why, nullptr) << r.k.length << ' ' << r.k.radius << ' ' << r.k.height << ' ' << r.k.diameter;
+            EXPECT_EQ(why, nullptr) << ctx << ": " << why;
             continue;
         }
-        ASSERT_NE(why, nullptr) << r.k.length << ' ' << r.k.radius << ' ' << r.k.height << ' ' << r.k.diameter;
+        ASSERT_NE(why, nullptr) << ctx;
         EXPECT_STREQ(why, r.why);
+        // With "clearance: no least clearance over a turn: " the line stays within 100.
+        EXPECT_LE(std::strlen(why) + 43, 100u) << why;
     }
 }
 
@@ -225,7 +243,8 @@ TEST(Turn, AgreesWithAnIndependentModelOnRandomGeometries) {
     int checked = 0, ties = 0;
     for (int i = 0; i < 1200; ++i) {
         crank k = random_geometry(rng, i);
-        if (no_turn(k)) continue;
+        reason why;
+        if (no_turn(k, &why)) continue;
         turn t = least(k);
         model m{k.length, k.radius, k.height, k.diameter};
         found f = independent(m);

@@ -1,6 +1,8 @@
 // An independent model of the clearance over a turn, for tests: built
 // from the points themselves, with forward-mode derivatives, and searched
-// by a dense scan.
+// by a dense scan. In double precision, and where the compiler has it in
+// __float128 (113 bits), against which the program's double precision
+// answers are judged at the edges of the double range.
 #ifndef TESTS_TURN_MODEL_H
 #define TESTS_TURN_MODEL_H
 
@@ -9,57 +11,86 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SIZEOF_FLOAT128__) && !defined(_WIN32)
+#define TURN_MODEL_QUAD 1
+extern "C" {
+__float128 sinq(__float128);
+__float128 cosq(__float128);
+__float128 sqrtq(__float128);
+__float128 atan2q(__float128, __float128);
+}
+#endif
+
 namespace turn_model {
 
 constexpr double pi = 3.14159265358979323846;
 constexpr double to_deg = 180 / pi;
 
+inline double sine(double x) { return std::sin(x); }
+inline double cosine(double x) { return std::cos(x); }
+inline double root2(double x) { return std::sqrt(x); }
+#ifdef TURN_MODEL_QUAD
+using quad = __float128;
+inline quad sine(quad x) { return sinq(x); }
+inline quad cosine(quad x) { return cosq(x); }
+inline quad root2(quad x) { return sqrtq(x); }
+// pi to 36 digits, as two doubles: their sum is pi to 113 bits.
+inline quad quad_pi() { return quad(3.141592653589793116) + quad(1.2246467991473532e-16); }
+#endif
+
 // Forward-mode derivatives: a value and its derivative by the crank angle.
+template <class T>
 struct dual {
-    double v, d;
+    T v, d;
 };
-inline dual operator+(dual a, dual b) { return {a.v + b.v, a.d + b.d}; }
-inline dual operator-(dual a, dual b) { return {a.v - b.v, a.d - b.d}; }
-inline dual operator*(dual a, dual b) { return {a.v * b.v, a.d * b.v + a.v * b.d}; }
-inline dual operator/(dual a, dual b) { return {a.v / b.v, (a.d * b.v - a.v * b.d) / (b.v * b.v)}; }
-inline dual constant(double x) { return {x, 0}; }
-inline dual sin(dual a) { return {std::sin(a.v), std::cos(a.v) * a.d}; }
-inline dual cos(dual a) { return {std::cos(a.v), -std::sin(a.v) * a.d}; }
-inline dual sqrt(dual a) { return {std::sqrt(a.v), a.d / (2 * std::sqrt(a.v))}; }
+template <class T> dual<T> operator+(dual<T> a, dual<T> b) { return {a.v + b.v, a.d + b.d}; }
+template <class T> dual<T> operator-(dual<T> a, dual<T> b) { return {a.v - b.v, a.d - b.d}; }
+template <class T> dual<T> operator*(dual<T> a, dual<T> b) { return {a.v * b.v, a.d * b.v + a.v * b.d}; }
+template <class T> dual<T> operator/(dual<T> a, dual<T> b) { return {a.v / b.v, (a.d * b.v - a.v * b.d) / (b.v * b.v)}; }
+template <class T> dual<T> sin(dual<T> a) { return {sine(a.v), cosine(a.v) * a.d}; }
+template <class T> dual<T> cos(dual<T> a) { return {cosine(a.v), -sine(a.v) * a.d}; }
+template <class T> dual<T> sqrt(dual<T> a) { return {root2(a.v), a.d / (2 * root2(a.v))}; }
 
 // The model straight from the points: P on the crank circle, G on the
 // axis a rod's length above it, and the distance of E = (D/2, H) from the
 // line P-G as the cross product with its unit direction.
-struct model {
-    double L, r, H, D;
+template <class T>
+struct basic_model {
+    T L, r, H, D;
 
-    dual px(dual t) const { return constant(r) * sin(t); }
-    dual py(dual t) const { return constant(r) * cos(t); }
-    dual gy(dual t) const { return py(t) + sqrt(constant(L * L) - px(t) * px(t)); }
-    dual clearance(dual t) const {
-        dual ux = constant(0) - px(t), uy = gy(t) - py(t), len = sqrt(ux * ux + uy * uy);
-        dual ex = constant(D / 2) - px(t), ey = constant(H) - py(t);
+    dual<T> c(T x) const { return {x, 0}; }
+    dual<T> px(dual<T> t) const { return c(r) * sin(t); }
+    dual<T> py(dual<T> t) const { return c(r) * cos(t); }
+    dual<T> gy(dual<T> t) const { return py(t) + sqrt(c(L * L) - px(t) * px(t)); }
+    dual<T> clearance(dual<T> t) const {
+        dual<T> ux = c(0) - px(t), uy = gy(t) - py(t), len = sqrt(ux * ux + uy * uy);
+        dual<T> ex = c(D / 2) - px(t), ey = c(H) - py(t);
         return (ex * uy - ey * ux) / len;
     }
-    double at(double t) const { return clearance({t, 0}).v; }
-    double slope(double t) const { return clearance({t, 1}).d; }
-    bool crosses(double t) const { return py({t, 0}).v < H && H < gy({t, 0}).v; }
+    T at(T t) const { return clearance({t, 0}).v; }
+    T slope(T t) const { return clearance({t, 1}).d; }
+    bool crosses(T t) const { return py({t, 0}).v < H && H < gy({t, 0}).v; }
 };
+using model = basic_model<double>;
 
-// Bisects g's sign change between lo and hi to the last bit.
-template <class G>
-inline double bisect(double lo, double hi, G g) {
+// Bisects g's change between lo and hi until the interval is below tiny,
+// or to the last bit.
+template <class T, class G>
+T bisect(T lo, T hi, G g, T tiny = 0) {
     bool at_lo = g(lo);
     for (;;) {
-        double mid = lo + (hi - lo) / 2;
-        if (!(mid > lo && mid < hi)) return lo;
+        T mid = lo + (hi - lo) / 2;
+        if (!(mid > lo && mid < hi) || hi - lo < tiny) return lo;
         (g(mid) == at_lo ? lo : hi) = mid;
     }
 }
 
-struct found {
-    double theta, clearance;
+template <class T>
+struct basic_found {
+    T theta, clearance;
+    T from, to;  // the crossing's ends, where found; -1 when the scan found none
 };
+using found = basic_found<double>;
 
 // The least by a dense scan of the half turn: the best crossing sample,
 // then either the root of the model's own derivative beside it or, at the
@@ -67,35 +98,47 @@ struct found {
 // A rod barely longer than the crank swings fast past 90 degrees, within
 // about sqrt(L^2 - r^2) / r of it, so the scan has points there at every
 // power of two of that distance as well.
-inline found independent(const model &m) {
-    std::vector<double> ts;
-    constexpr int n = 3000;
-    for (int i = 0; i <= n; ++i) ts.push_back(pi * i / n);
-    double eps = std::sqrt(m.L * m.L - m.r * m.r) / m.r;
-    for (double d = eps / 64; d < 0.01; d *= 2) ts.insert(ts.end(), {pi / 2 - d, pi / 2 + d});
+template <class T>
+basic_found<T> independent(const basic_model<T> &m, T half_turn, int n = 3000, T tiny = 0) {
+    std::vector<T> ts;
+    for (int i = 0; i <= n; ++i) ts.push_back(half_turn * i / n);
+    T eps = root2((m.L - m.r) * (m.L + m.r)) / m.r;
+    for (T d = eps / 64; d < T(0.01); d *= 2) ts.insert(ts.end(), {half_turn / 2 - d, half_turn / 2 + d});
     std::sort(ts.begin(), ts.end());
     size_t best = ts.size();
-    double best_v = 0;
+    T best_v = 0;
     for (size_t i = 0; i < ts.size(); ++i) {
         if (!m.crosses(ts[i])) continue;
-        double v = m.at(ts[i]);
+        T v = m.at(ts[i]);
         if (best == ts.size() || v < best_v) best = i, best_v = v;
     }
-    if (best == ts.size()) return {-1, 0};
-    double mid = ts[best], lo = ts[best ? best - 1 : 0], hi = ts[std::min(best + 1, ts.size() - 1)];
-    std::vector<double> candidates = {mid};
+    if (best == ts.size()) return {-1, 0, -1, -1};
+    T mid = ts[best], lo = ts[best ? best - 1 : 0], hi = ts[std::min(best + 1, ts.size() - 1)];
+    std::vector<T> candidates = {mid};
     // The crossing's ends near the best sample, where it stops crossing.
-    if (!m.crosses(lo)) candidates.push_back(bisect(lo, mid, [&](double t) { return m.crosses(t); }));
-    if (!m.crosses(hi)) candidates.push_back(bisect(mid, hi, [&](double t) { return !m.crosses(t); }));
-    for (auto [a, b] : {std::pair(lo, mid), std::pair(mid, hi)})
-        if (m.slope(a) < 0 && m.slope(b) >= 0) candidates.push_back(bisect(a, b, [&](double t) { return m.slope(t) < 0; }));
-    found f{-1, 0};
-    for (double t : candidates) {
-        double v = m.at(t);
-        if (f.theta < 0 || v < f.clearance) f = {t, v};
+    auto crossing = [&](T t) { return m.crosses(t); };
+    if (!m.crosses(lo)) candidates.push_back(bisect(lo, mid, crossing, tiny));
+    if (!m.crosses(hi)) candidates.push_back(bisect(mid, hi, [&](T t) { return !m.crosses(t); }, tiny));
+    for (auto [a, b] : {std::pair(lo, mid), std::pair(mid, hi)}) {
+        if (!(m.slope(a) < 0 && m.slope(b) >= 0)) continue;
+        T t = bisect(a, b, [&](T t) { return m.slope(t) < 0; }, tiny);
+        if (m.crosses(t)) candidates.push_back(t);  // the slope may turn past the crossing's end
     }
+    basic_found<T> f{-1, 0, -1, -1};
+    for (T t : candidates) {
+        T v = m.at(t);
+        if (f.theta < 0 || v < f.clearance) f.theta = t, f.clearance = v;
+    }
+    // The whole crossing's ends, from the first and last crossing samples.
+    size_t first = 0, last = ts.size() - 1;
+    while (!m.crosses(ts[first])) ++first;
+    while (!m.crosses(ts[last])) --last;
+    f.from = first == 0 ? T(0) : bisect(ts[first - 1], ts[first], crossing, tiny);
+    f.to = last == ts.size() - 1 ? half_turn : bisect(ts[last], ts[last + 1], [&](T t) { return !m.crosses(t); }, tiny);
     return f;
 }
+
+inline found independent(const model &m) { return independent(m, pi); }
 
 }  // namespace turn_model
 

@@ -1,0 +1,135 @@
+// The least clearance over a turn at the edges of double precision, against
+// the independent model in 113-bit precision: rods a few units in the last
+// place longer than the crank, bores near the top of the double range,
+// cranks near its bottom, and bottoms just above L - r.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+#include "turn_model.h"
+
+#ifdef TURN_MODEL_QUAD
+
+namespace {
+
+using namespace turn_model;
+
+std::string named(const crank &k) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%.17g %.17g %.17g %.17g", k.length, k.radius, k.height, k.diameter);
+    return buf;
+}
+
+double up(double x, int ulps) {
+    for (; ulps > 0; --ulps) x = std::nextafter(x, INFINITY);
+    return x;
+}
+
+// What the review checked by hand, then families of each hard kind.
+std::vector<crank> hard() {
+    std::vector<crank> ks = {
+        {0.75, 0.25, 0.5, 1e308},
+        {1e300, 1e-300, 0, 1},
+        {358025645.00000006, 358025645, 1e-12, 0.5},
+        {1, 0.9999999999999998, 3e-16, 1},
+        {84.159145129639455, 83.854784038778263, 0.30436109086119267, 6.8804763661142454},
+        {0.46189718143056346, 0.37697432539098802, 0.83887150682155143, 1},
+        {0.288397734503748, 0.15884035014367207, 0.44723808464742004, 0.00071681611511913092},
+        {1, 2.2250738585072014e-308, 0, 1},
+        {1, 3e-308, 0, 1},
+        {1e-310, 3e-311, 5e-311, 1e-310},
+        {1.1955983641702912, 9.550758270113016e-19, 0.35933299730276974, 0.0074306408505302075},
+        {1, 1e-18, 0.5, 1},
+    };
+    // Rods 1 to 8 units in the last place longer than the crank.
+    for (double r : {358025645.0, 1.0, 0.75, 1e-3, 123.456, 7e5})
+        for (int n = 1; n <= 8; ++n) {
+            double L = up(r, n);
+            ks.push_back({L, r, 1e-12 * r, 0.5 * r});
+            ks.push_back({L, r, 0.5 * r, 2 * r});
+            ks.push_back({L, r, 0.999 * r, 0.01 * r});
+        }
+    // Bores near the top of the double range.
+    for (double D : {1e308, 1.7e308, DBL_MAX})
+        for (crank k : {crank{0.75, 0.25, 0.5, 0}, crank{1e-300, 3e-301, 5e-301, 0}, crank{2, 1, 1.5, 0},
+                        crank{1e300, 3e299, 5e299, 0}})
+            ks.push_back({k.length, k.radius, k.height, D});
+    // Cranks near the bottom of it.
+    for (double r : {1e-300, 2.2250738585072014e-308, 4.9406564584124654e-324, 1e-320}) {
+        ks.push_back({1, r, 0.5, 1});
+        ks.push_back({1e300, r, 0, 1});
+        ks.push_back({1, r, 0.99999, 1e-10});
+        ks.push_back({1, r, -0.5 * r, 1});
+    }
+    // And at random: rods 1 to 8 units in the last place longer than cranks
+    // of any size, with any bottom the rod crosses and any bore.
+    std::mt19937_64 rng(16);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int i = 0; i < 100; ++i) {
+        double r = std::pow(10.0, -300 + 600 * u(rng)), L = up(r, 1 + i % 8);
+        double H = -r + (L + 2 * r) * u(rng), D = r * std::pow(10.0, -6 + 8 * u(rng));
+        ks.push_back({L, r, H, D});
+    }
+    // The bottom just above L - r, where the crossing ends near 180 degrees.
+    for (crank k : {crank{2.4, 0.6, 0, 1}, crank{131, 38.5, 0, 81}, crank{1, 0.9999999, 0, 1}, crank{1e10, 1, 0, 2}}) {
+        double edge = k.length - k.radius;
+        for (double H : {up(edge, 1), up(edge, 4), edge + 1e-12 * k.radius, edge + 1e-6 * k.radius})
+            ks.push_back({k.length, k.radius, H, k.diameter});
+    }
+    return ks;
+}
+
+TEST(Exact, LeastClearanceAtTheEdgesOfDoublePrecision) {
+    const quad half_turn = quad_pi();
+    const double deg = 180 / pi;
+    int checked = 0;
+    double worst_clearance = 0, worst_angle = 0, worst_end = 0;
+    for (const crank &k : hard()) {
+        reason m;
+        std::string ctx = named(k);
+        ASSERT_EQ(no_turn(k, &m), nullptr) << ctx << ": " << m.text;
+        turn t = least(k);
+        basic_model<quad> q{k.length, k.radius, k.height, k.diameter};
+        basic_found<quad> f = independent(q, half_turn, 2000, quad(1e-30));
+        ASSERT_GE(double(f.theta), 0) << ctx;
+        double scale = std::max({k.length, k.radius, std::fabs(k.height), k.diameter});
+        if (std::fabs(double(f.clearance)) > DBL_MAX) {
+            EXPECT_FALSE(std::isfinite(t.clearance)) << ctx;
+            continue;
+        }
+        EXPECT_NEAR(t.clearance, double(f.clearance), 1e-9 * scale) << ctx;
+        // A crank below 1e-30 of its rod changes the clearance past even
+        // 113 bits, D/2 + r sin (H/L - 1) to first order: with the bottom
+        // below the rod's length, it is least where the sine is greatest.
+        double theta = double(f.theta);
+        if (k.radius / k.length < 1e-30) {
+            ASSERT_LT(k.height, k.length) << ctx;
+            theta = std::clamp(pi / 2, double(f.from), double(f.to));
+        }
+        EXPECT_NEAR(t.theta * deg, theta * deg, 1e-5) << ctx;
+        worst_clearance = std::max(worst_clearance, std::fabs(t.clearance - double(f.clearance)) / scale);
+        worst_angle = std::max(worst_angle, std::fabs(t.theta - theta) * deg);
+        worst_end = std::max({worst_end, std::fabs(t.from - double(f.from)) * deg, std::fabs(t.to - double(f.to)) * deg});
+        EXPECT_NEAR(t.from * deg, double(f.from) * deg, 1e-6) << ctx;
+        EXPECT_NEAR(t.to * deg, double(f.to) * deg, 1e-6) << ctx;
+        // L sin(phi) = r sin(theta), at the model's angle.
+        quad rs = quad(k.radius) * sinq(quad(theta)) / quad(k.length);
+        double phi = double(atan2q(rs, sqrtq((1 - rs) * (1 + rs))));
+        EXPECT_NEAR(t.phi * deg, phi * deg, 1e-5) << ctx;
+        ++checked;
+    }
+    std::printf("%d hard geometries checked against the 113-bit model; the worst clearance is off by %.2g of the "
+                "largest dimension, the worst angle by %.2g deg, the worst end by %.2g deg\n",
+                checked, worst_clearance, worst_angle, worst_end);
+}
+
+}  // namespace
+
+#endif
