@@ -4,6 +4,7 @@
 #define CLEARANCE_GEOMETRY_H
 
 #include <cstddef>
+#include <numbers>
 
 // The four dimensions, in one unit of the user's choice.
 struct crank {
@@ -64,6 +65,10 @@ double clearance_at(const crank &k, double theta);
 // each within a few units in the last place of the angle: for a chart.
 void sample(const crank &k, double first, double step, int n, double *y);
 
+// Crank angles and the lean over a turn are in radians; they are shown
+// in degrees by this factor (the report's own Phi keeps its factor).
+constexpr double degrees_per_radian = 180 / std::numbers::pi;
+
 struct turn {
     double from, to;    // the crank angles within [0, pi] between which the rod crosses the bottom
                         // line, P_y < H < G_y (the ends included)
@@ -81,10 +86,8 @@ const char *no_turn(const crank &k, reason *m);
 // for dimensions that no_turn() accepts.
 turn least(const crank &k);
 
-// The section of the report for a whole turn: the least clearance, its
-// crank angle and lean, and a chart of the clearance against the crank
-// angle over the half turn, as plain ASCII of at most 80 columns and 24
-// lines. Written into out, cut to cap; returns the length it needs.
-size_t section(const crank &k, const worst &w, const turn &t, char *out, size_t cap);
+// Why a least that least() found cannot be given, or nullptr: a least
+// beyond the double range.
+const char *no_least(const turn &t);
 
 #endif

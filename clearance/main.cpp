@@ -1,39 +1,68 @@
 // CONNECTING ROD CLEARANCE: four dimensions in, the report with the rod
 // square to the crank out, and with --turn the least clearance over a
-// whole turn of the crank.
+// whole turn of the crank. Dimensions come from the dialogue, from
+// options, or, with --csv, a table of engines on standard input.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
+#include "args.h"
 #include "geometry.h"
 #include "prompt.h"
+#include "writers.h"
 
 namespace {
 
-const char usage[] = "usage: clearance [--turn | --help | --version]";
-
-// What --help writes after the usage line.
+// What --help writes.
 const char help[] =
+    "usage: clearance [--turn] [--svg FILE] [--length L] [--radius R | --stroke S]\n"
+    "                 [--height H] [--diameter D]\n"
+    "       clearance --csv\n"
+    "       clearance --help | --version\n"
     "\n"
-    "Asks on standard input for four dimensions of a crank mechanism, one line\n"
-    "each (Enter keeps the default in brackets; a point is the decimal mark),\n"
-    "and reports the clearance between the connecting rod's centreline and the\n"
-    "bottom edge of the cylinder with the rod square to the crank.\n"
+    "Asks on standard input for the dimensions of a crank mechanism that are not\n"
+    "given as options, one line each (Enter keeps the default in brackets; a point\n"
+    "is the decimal mark), and reports the clearance between the connecting rod's\n"
+    "centerline and the bottom edge of the cylinder with the rod square to the\n"
+    "crank. The units are yours, as long as they agree. The clearance is to the\n"
+    "rod's centerline: subtract the rod's own half-width.\n"
     "\n"
-    "  --turn      then the least clearance over a whole turn of the crank, its\n"
-    "              crank angle, and a chart of the clearance against the angle\n"
-    "  -h, --help  show this text and exit\n"
-    "  --version   show the version and exit\n"
+    "  --length L     connecting rod length, center to center\n"
+    "  --radius R     crank radius, from the crank center to the rod's driver center\n"
+    "  --stroke S     the stroke, twice the crank radius, in place of --radius\n"
+    "  --height H     height of the cylinder bottom above the crank center\n"
+    "  --diameter D   cylinder diameter\n"
+    "                 Each value is a whole number in C form, such as 131 or\n"
+    "                 1.31e2, with no unit; --name=value works as well. With all\n"
+    "                 four given nothing is asked, and the output starts at the\n"
+    "                 report.\n"
+    "  --turn         then the least clearance over a whole turn of the crank, its\n"
+    "                 crank angle, and a chart of the clearance against the angle\n"
+    "  --svg FILE     also draw the mechanism to scale, at the least clearance and\n"
+    "                 at the report's position, and the clearance over the half\n"
+    "                 turn, as an SVG picture in FILE\n"
+    "  --csv          read engines from standard input, one per line as\n"
+    "                 length,radius,height,diameter, and write a CSV row of results\n"
+    "                 for each: phi,clearance (the report's), least_angle,least_phi,\n"
+    "                 least_clearance (over a turn) and a note of what failed\n"
+    "  -h, --help     show this text and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "Examples:\n"
+    "  clearance --length 131 --radius 38.5 --height 85 --diameter 81 --turn\n"
+    "  printf '131,38.5,85,81\\n150,45,60,90\\n' | clearance --csv\n"
+    "  clearance --length 131 --stroke 77 --height 85 --diameter 81 --svg engine.svg\n"
     "\n"
     "Exit status: 0 when everything asked for was written; 1 when the dimensions\n"
-    "give no report or no least clearance, or standard output fails (the reason\n"
-    "on standard error); 2 for an argument not listed here.\n";
+    "give no report or no least clearance, a CSV row has a note, or a write fails\n"
+    "(the reason on standard error); 2 for a wrong argument. A closed pipe ends the\n"
+    "program as it ends every Unix filter, by SIGPIPE.\n";
 
 // The reason of the first write to standard output that failed, kept so
-// that the message names it even when later writes go through.
+// that the message names it even when later writes go through, or later
+// calls set errno for reasons of their own.
 int lost;
 
 void note_loss() {
@@ -45,85 +74,109 @@ void ask(const char *prompt, double *value, double dflt) {
     note_loss();
 }
 
-// Status 0 when everything written reached standard output, else 1 and a
+// Status when everything written reached standard output, else 1 and a
 // line on standard error.
 int finish(int status) {
+    note_loss();
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         note_loss();
-        std::fprintf(stderr, "clearance: cannot write the report: %s\n", std::strerror(lost ? lost : EIO));
+        std::fprintf(stderr, "clearance: cannot write to standard output: %s\n", std::strerror(lost ? lost : EIO));
         return 1;
     }
     return status;
 }
 
+// Writes the picture to path; false, with a line on standard error, when
+// it cannot be written.
+bool draw(const char *path, const crank &k, const worst &w, const turn &t) {
+    FILE *f = std::fopen(path, "wb");
+    if (!f) {
+        std::fprintf(stderr, "clearance: cannot write %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    errno = 0;
+    bool ok = svg(f, k, w, t);
+    int cause = errno;
+    if (std::fclose(f) != 0 && ok) ok = false, cause = errno;
+    if (!ok) std::fprintf(stderr, "clearance: cannot write %s: %s\n", path, std::strerror(cause ? cause : EIO));
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    bool whole_turn = false;
-    if (argc > 1) {
-        std::string_view arg = argv[1];
-        if (argc == 2 && (arg == "--help" || arg == "-h")) {
-            std::puts(usage);
-            std::fputs(help, stdout);
-            return finish(0);
-        }
-        if (argc == 2 && arg == "--version") {
-            std::puts("clearance " CLEARANCE_VERSION);
-            return finish(0);
-        }
-        if (argc == 2 && arg == "--turn") {
-            whole_turn = true;
-        } else {
-            if (argc == 2) std::fprintf(stderr, "clearance: unknown argument \"%s\"; %s\n", argv[1], usage);
-            else std::fprintf(stderr, "clearance: unexpected argument \"%s\"; %s\n", argv[2], usage);
-            return 2;
-        }
+    options o;
+    usage_error e;
+    if (!parse(argc, argv, &o, &e)) {
+        std::fprintf(stderr, "%s\n", e.text);
+        return 2;
     }
+    if (o.help) {
+        std::fputs(help, stdout);
+        return finish(0);
+    }
+    if (o.version) {
+        std::puts("clearance " CLEARANCE_VERSION);
+        return finish(0);
+    }
+    if (o.csv) return finish(csv_run(0, stdout));
 
-    std::puts("CONNECTING ROD CLEARANCE\n");
-    std::puts("Units of measurement don't matter but must be consistent");
+    // The dialogue asks for what the options left out, in its own order.
     crank k;
-    ask("Connecting rod length (center-to-center)", &k.length, 2.4);
-    std::puts("Radius measured from crank center to connecting rod driver center");
-    ask("Crank radius", &k.radius, 0.6);
-    ask("Height of cylinder bottom above crank center", &k.height, 1.5);
-    ask("Cylinder diameter", &k.diameter, 1.0);
+    double *slot[4] = {&k.length, &k.radius, &k.height, &k.diameter};
+    bool all = o.given[LENGTH] && o.given[RADIUS] && o.given[HEIGHT] && o.given[DIAMETER];
+    if (!all) {
+        std::puts("CONNECTING ROD CLEARANCE\n");
+        std::puts("Units of measurement don't matter but must be consistent");
+        note_loss();
+    }
+    struct prompt_line {
+        const char *text;
+        double dflt;
+    } const prompts[4] = {{"Connecting rod length (center-to-center)", 2.4},
+                          {"Crank radius", 0.6},
+                          {"Height of cylinder bottom above crank center", 1.5},
+                          {"Cylinder diameter", 1.0}};
+    for (int d = 0; d < 4; ++d) {
+        if (o.given[d]) {
+            *slot[d] = o.value[d];
+            continue;
+        }
+        if (d == RADIUS) std::puts("Radius measured from crank center to connecting rod driver center");
+        ask(prompts[d].text, slot[d], prompts[d].dflt);
+    }
 
     worst w = solve(k);
     reason m;
     if (const char *why = unfit(k, w, &m)) {
+        int status = finish(1);
         std::fprintf(stderr, "clearance: cannot compute: %s\n", why);
-        return 1;
+        return status;
     }
-    std::puts("\nAt worst case, maximum con rod lateral offset:");
-    std::printf("Phi = %.4lf deg\n", w.phi);
-    std::printf("Distance, gudgeon pin to crank center = %.4lf\n", w.dist);
-    std::printf("Clearance, con rod centerline to cylinder bottom = %.4lf\n", w.d23);
-    std::printf("d34 = %.4lf\n", w.d34);
-    std::printf("d45 = %.4lf\n", w.d45);
-    std::printf("d35 = %.4lf\n", w.d35);
-    std::printf("d23 = %.4lf\n", w.d23);
-    std::printf("d13 = %.4lf\n", w.d13);
-    std::printf("d12 = %.4lf\n", w.d12);
-    std::printf("d14 = %.4lf\n", w.d14);
-    std::printf("d25 = %.4lf\n", w.d25);
-    if (!whole_turn) return finish(0);
+    report(w, !all);
+    note_loss();
+    if (!o.turn && !o.svg) return finish(0);
 
     const char *why = no_turn(k, &m);
     turn t{};
     if (!why) {
         t = least(k);
-        if (!std::isfinite(t.clearance)) why = "the least clearance lies beyond 1.8e308";
+        why = no_least(t);
     }
     if (why) {
         int status = finish(1);
         std::fprintf(stderr, "clearance: no least clearance over a turn: %s\n", why);
         return status;
     }
-    // The section is bounded but for its numbers, which "%.4f" writes in
-    // full: a clearance near 1e308 takes 300 digits.
-    char text[8192];
-    size_t n = section(k, w, t, text, sizeof text);
-    std::fwrite(text, 1, std::min(n, sizeof text - 1), stdout);
-    return finish(0);
+    if (o.turn) {
+        // The section is bounded but for its numbers, which "%.4f" writes
+        // in full: a clearance near 1e308 takes 300 digits.
+        char text[8192];
+        size_t n = section(k, w, t, text, sizeof text);
+        std::fwrite(text, 1, std::min(n, sizeof text - 1), stdout);
+        note_loss();
+    }
+    int status = finish(0);
+    if (o.svg && !draw(o.svg, k, w, t)) status = 1;
+    return status;
 }

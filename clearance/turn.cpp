@@ -208,6 +208,10 @@ const char *no_turn(const crank &k, reason *m) {
     return nullptr;
 }
 
+const char *no_least(const turn &t) {
+    return std::isfinite(t.clearance) ? nullptr : "the least clearance lies beyond 1.8e308";
+}
+
 double clearance_at(const crank &k, double theta) {
     unit u = normalised(k);
     return std::ldexp(at(u, theta), u.e);

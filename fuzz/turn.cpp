@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "fuzz.h"
-#include "geometry.h"
+#include "writers.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) { return 0; }
 

@@ -11,6 +11,8 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <cctype>
+#include <limits>
 #include <locale.h>
 
 #include "internal.h"
@@ -56,22 +58,45 @@ void leave(c_numeric *c) {
 }
 }  // namespace
 
-// mingw-w64's strtod caps a written exponent at 19999 (gdtoa does, for
-// 16-bit ints), so that "2", 39999 zeros and "e-39999" reads as inf and a
-// 20,000-digit number as ten times itself. std::from_chars reads every
-// digit and knows no locale; around it stays only what strtod takes that
-// it does not (blanks, a "+", a "0x"), and the side on which a value out
-// of range falls, which strtod tells. Returns the value and sets *end as
-// strtod does, *end = s when nothing parsed.
-template <class T, class F>
-T from_text(const char *s, char **end, F c_library) {
+// The value of a number that from_chars found beyond T's range: an
+// infinity when its exponent, with the digits before the point, is above
+// zero, else zero. "1e999" and "123e307" are above, "1e-999" below.
+template <class T>
+T beyond(const char *p, const char *end, bool hex) {
+    long lead = 0, exp = 0;
+    bool seen = false, dot = false;
+    for (; p < end && (std::isxdigit(static_cast<unsigned char>(*p)) || *p == '.'); ++p) {
+        if (*p == '.') dot = true;
+        else if (!hex && (*p == 'e' || *p == 'E')) break;
+        else if (*p != '0' || seen) seen = true, lead += !dot;
+        else lead -= dot;
+    }
+    if (p < end && (*p == 'e' || *p == 'E' || *p == 'p' || *p == 'P')) {
+        ++p;
+        bool neg = *p == '-';
+        p += *p == '-' || *p == '+';
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) exp = std::min(exp * 10 + (*p - '0'), 1L << 30);
+        if (neg) exp = -exp;
+    }
+    return (hex ? lead * 4 : lead) + exp > 0 ? std::numeric_limits<T>::infinity() : T(0);
+}
+
+// Reads a number as strtod does in the C locale, without any locale:
+// std::from_chars reads every digit, and around it stays only what strtod
+// takes that it does not (blanks, a "+", a "0x"). A value beyond the range
+// falls to the side its exponent says: an infinity of its sign above,
+// zero of its sign below. Sets *end as strtod does, *end = s when nothing
+// parsed.
+template <class T>
+T from_text(const char *s, char **end) {
     const char *p = s;
     while (*p && std::strchr(" \t\n\v\f\r", *p)) ++p;
     bool neg = *p == '-';
     const char *num = p + (neg || *p == '+'), *last = num + std::strlen(num);
     T v = 0;
+    bool hex = num[0] == '0' && (num[1] == 'x' || num[1] == 'X');
     std::from_chars_result r{num, std::errc::invalid_argument};
-    if (num[0] == '0' && (num[1] == 'x' || num[1] == 'X')) {
+    if (hex) {
         // from_chars takes the digits after the "0x" only; "0x" alone is 0.
         r = std::from_chars(num + 2, last, v, std::chars_format::hex);
         if (r.ptr == num + 2) r = {num + 1, std::errc()}, v = 0;
@@ -83,23 +108,16 @@ T from_text(const char *s, char **end, F c_library) {
         return 0;
     }
     if (end) *end = const_cast<char *>(r.ptr);
-    if (r.ec == std::errc::result_out_of_range) {
-        c_numeric c;
-        enter(&c);
-        v = c_library(s);
-        leave(&c);
-        return v;
-    }
+    if (r.ec == std::errc::result_out_of_range) v = beyond<T>(num + 2 * hex, r.ptr, hex);
     return neg ? -v : v;
 }
 
-double c_strtod(const char *s, char **end) {
-    return from_text<double>(s, end, [](const char *t) { return std::strtod(t, nullptr); });
-}
+// mingw-w64's strtod caps a written exponent at 19999 (gdtoa does, for
+// 16-bit ints), so that "2", 39999 zeros and "e-39999" reads as inf and a
+// 20,000-digit number as ten times itself: answers are read without it.
+double c_strtod(const char *s, char **end) { return from_text<double>(s, end); }
 
-float c_strtof(const char *s, char **end) {
-    return from_text<float>(s, end, [](const char *t) { return std::strtof(t, nullptr); });
-}
+float c_strtof(const char *s, char **end) { return from_text<float>(s, end); }
 
 int c_vsnprintf(char *buf, size_t n, const char *fmt, va_list ap) {
     c_numeric c;
@@ -126,9 +144,72 @@ static locale_t c_locale() {
     return mine;
 }
 
-double c_strtod(const char *s, char **end) { return strtod_l(s, end, c_locale()); }
+// Without a C locale (newlocale refused it) a null locale must not reach
+// strtod_l. The number is then rewritten without its point, which alone of
+// its characters depends on the locale, "2.5e3" as "25e2" and "0x1.8p1" as
+// "0x18p-3", and read by strtod, which reads that text alike in every
+// locale. *end is set in the caller's text.
+template <class T, class F>
+T without_point(const char *s, char **end, F read) {
+    auto digit = [](char ch, bool hex) {
+        return (ch >= '0' && ch <= '9') || (hex && ((ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F')));
+    };
+    const char *p = s;
+    while (*p && std::strchr(" \t\n\v\f\r", *p)) ++p;
+    const char *sign = p;
+    p += *p == '-' || *p == '+';
+    bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && (digit(p[2], true) || (p[2] == '.' && digit(p[3], true)));
+    const char *body = p + 2 * hex, *q = body;
+    size_t ints = 0, fracs = 0;
+    while (digit(*q, hex)) ++q, ++ints;
+    const char *point = q;
+    if (*q == '.')
+        for (++q; digit(*q, hex); ++q) ++fracs;
+    if (ints + fracs == 0) {  // inf, nan or no number at all; ",5" is none in C
+        if (std::strchr("iInN", *p)) return read(s, end);
+        if (end) *end = const_cast<char *>(s);
+        return 0;
+    }
+    const char *mant_end = q;
+    long exp = 0;
+    char mark = hex ? 'p' : 'e';
+    if ((*q | 0x20) == mark) {
+        const char *e = q + 1;
+        bool neg = *e == '-';
+        e += *e == '-' || *e == '+';
+        if (*e >= '0' && *e <= '9') {
+            for (; *e >= '0' && *e <= '9'; ++e) exp = std::min(exp * 10 + (*e - '0'), 1L << 40);
+            if (neg) exp = -exp;
+            q = e;
+        }
+    }
+    exp -= static_cast<long>(fracs) * (hex ? 4 : 1);
+    size_t n = static_cast<size_t>(mant_end - sign) + 32;
+    char local[128], *buf = n <= sizeof local ? local : static_cast<char *>(std::malloc(n));
+    if (!buf) {
+        if (end) *end = const_cast<char *>(s);
+        return 0;
+    }
+    char *o = buf;
+    for (const char *c = sign; c < mant_end; ++c)
+        if (c != point) *o++ = *c;
+    *o++ = mark;
+    *std::to_chars(o, buf + n - 1, exp).ptr = 0;
+    T v = read(buf, nullptr);
+    if (buf != local) std::free(buf);
+    if (end) *end = const_cast<char *>(q);
+    return v;
+}
 
-float c_strtof(const char *s, char **end) { return strtof_l(s, end, c_locale()); }
+double c_strtod(const char *s, char **end) {
+    locale_t c = c_locale();
+    return c ? strtod_l(s, end, c) : without_point<double>(s, end, [](const char *t, char **e) { return std::strtod(t, e); });
+}
+
+float c_strtof(const char *s, char **end) {
+    locale_t c = c_locale();
+    return c ? strtof_l(s, end, c) : without_point<float>(s, end, [](const char *t, char **e) { return std::strtof(t, e); });
+}
 
 int c_vsnprintf(char *buf, size_t n, const char *fmt, va_list ap) {
     locale_t c = c_locale(), saved = c ? uselocale(c) : static_cast<locale_t>(0);

@@ -1,4 +1,5 @@
 // Input: one prompt line, one answer line, one value left in the variable.
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -121,8 +122,19 @@ bool parse(const line &l, int code, void *value) {
 }  // namespace
 
 void vin(const char *prompt, void *value, const char *spec, double dflt, const char *units) {
+    // The cause of the first write of this call that fails goes back to
+    // the caller in errno: reading the answer may set errno again.
+    bool failed = std::ferror(stdout);
+    int cause = 0;
+    auto check = [&] {
+        if (!failed && !cause && std::ferror(stdout)) cause = errno ? errno : EIO;
+    };
+    auto done = [&] {
+        if (cause) errno = cause;
+    };
     out(prompt ? prompt : "");
     out(" [");
+    check();
     int code = cf(spec);
     line l;
     if (code == FT_S) {
@@ -130,16 +142,19 @@ void vin(const char *prompt, void *value, const char *spec, double dflt, const c
         out(txt);
         out("] ? ");
         std::fflush(stdout);
+        check();
         read_line(&l, 39);
         if (l.n) {
             std::memcpy(txt, l.p, l.n);
             txt[l.n] = 0;
         }
-        return;
+        std::free(l.heap);
+        return done();
     }
     if (code < 0 || code > 9) {
         std::puts("VIN ERROR");
-        return;
+        check();
+        return done();
     }
 
     // The default at the variable's width: shown, and stored when the
@@ -154,14 +169,17 @@ void vin(const char *prompt, void *value, const char *spec, double dflt, const c
         store_int(dv, code, static_cast<uint64_t>(trunc64(dflt)));
     }
     vpr("", dv, spec);
+    check();
     if (units && *units) {
         out(" ");
         out(units);
     }
     out("] ? ");
     std::fflush(stdout);
+    check();
 
     read_line(&l, code == FT_C ? 1 : SIZE_MAX);
     if (!parse(l, code, value)) std::memcpy(value, dv, widths[code]);
     std::free(l.heap);
+    done();
 }

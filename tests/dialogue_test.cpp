@@ -124,7 +124,7 @@ TEST(Dialogue, AReportThatCannotBeWrittenIsAFailure) {
     io::run_result got = io::run(exe, "\n\n\n\n", full);
     close(full);
     EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.err, "clearance: cannot write the report: No space left on device\n");
+    EXPECT_EQ(got.err, "clearance: cannot write to standard output: No space left on device\n");
 }
 
 TEST(Dialogue, OverPipesEachPromptArrivesBeforeItsAnswer) {
@@ -153,7 +153,7 @@ TEST(Dialogue, APromptThatCannotBeWrittenIsAFailure) {
     close(p[0]);
     close(p[1]);
     EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.err, "clearance: cannot write the report: Resource temporarily unavailable\n");
+    EXPECT_EQ(got.err, "clearance: cannot write to standard output: Resource temporarily unavailable\n");
 }
 
 // The answers that a cut input gives: each whole or partial line, then
@@ -252,29 +252,186 @@ TEST(CommandLine, TurnAddsTheSectionAfterTheReport) {
     EXPECT_LE(lines - 6, 24u);  // the chart, after the four lines and the blanks
 }
 
-TEST(CommandLine, HelpVersionAndWrongArguments) {
+// A fixture of tests/golden, as it stands.
+std::string golden(const std::string &name) {
+    std::string path = std::string(GOLDEN_DIR) + "/" + name;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return "(no " + path + ")";
+    std::string s;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
+TEST(CommandLine, HelpIsWhole) {
     io::run_result help = io::run(exe, "3\n", {"--help"});
-    EXPECT_EQ(help.out.rfind("usage: clearance [--turn | --help | --version]\n", 0), 0u);
-    EXPECT_NE(help.out.find("--turn"), std::string::npos);
-    EXPECT_EQ(help.out.find("CONNECTING ROD"), std::string::npos) << "nothing is asked";
+    EXPECT_EQ(help.out, golden("help.txt"));
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(io::run(exe, "", {"-h"}).out, help.out);
+    // Every option is in it, each line within 80 columns.
+    for (const char *opt : {"--length", "--radius", "--stroke", "--height", "--diameter", "--turn", "--svg", "--csv",
+                            "--help", "--version"})
+        EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+    for (size_t at = 0, end; (end = help.out.find('\n', at)) != std::string::npos; at = end + 1)
+        EXPECT_LE(end - at, 80u) << help.out.substr(at, end - at);
+}
 
+TEST(CommandLine, VersionIsWhole) {
     io::run_result version = io::run(exe, "", {"--version"});
     EXPECT_EQ(version.out, "clearance " CLEARANCE_VERSION "\n");
+    EXPECT_EQ(version.err, "");
     EXPECT_EQ(version.status, 0);
+}
 
-    const std::vector<std::vector<std::string>> wrong = {
-        {"--turns"}, {"-t"}, {"--TURN"}, {""}, {"turn"}, {"--turn", "--turn"}, {"--help", "x"}, {"--version=2"},
-        {"-"}, {"--"}, {"-h", "--turn"}};
-    for (const auto &args : wrong) {
-        io::run_result r = io::run(exe, "\n\n\n\n", args);
-        std::string ctx = args[0] + (args.size() > 1 ? " " + args[1] : "");
-        EXPECT_EQ(r.status, 2) << ctx;
-        EXPECT_EQ(r.out, "") << ctx;
-        std::string what = args.size() > 1 ? "unexpected argument \"" + args[1] : "unknown argument \"" + args[0];
-        EXPECT_EQ(r.err, "clearance: " + what + "\"; usage: clearance [--turn | --help | --version]\n") << ctx;
+TEST(CommandLine, UsageErrorsNameTheOptionAndTheValue) {
+    struct row {
+        std::vector<std::string> args;
+        std::string err;
+    } rows[] = {
+        {{"--turns"}, "unknown argument \"--turns\"; see clearance --help"},
+        {{"-t"}, "unknown argument \"-t\"; see clearance --help"},
+        {{""}, "unknown argument \"\"; see clearance --help"},
+        {{"--"}, "unknown argument \"--\"; see clearance --help"},
+        {{"--version=2"}, "unknown argument \"--version=2\"; see clearance --help"},
+        {{"--turn", "--turn"}, "--turn is given twice"},
+        {{"--csv", "--csv"}, "--csv is given twice"},
+        {{"--help", "x"}, "--help stands alone, but \"x\" goes with it"},
+        {{"-h", "--turn"}, "-h stands alone, but \"--turn\" goes with it"},
+        {{"--turn", "--version"}, "--version stands alone, but \"--turn\" goes with it"},
+        {{"--length"}, "--length needs a value, as in --length 131"},
+        {{"--stroke"}, "--stroke needs a value, as in --stroke 77"},
+        {{"--length", "150mm"}, "--length \"150mm\" is not a finite number such as 131 or 1.31e2"},
+        {{"--radius=1,5"}, "--radius \"1,5\" is not a finite number such as 131 or 1.31e2"},
+        {{"--height="}, "--height \"\" is not a finite number such as 131 or 1.31e2"},
+        {{"--diameter", "inf"}, "--diameter \"inf\" is not a finite number such as 131 or 1.31e2"},
+        {{"--diameter", "nan"}, "--diameter \"nan\" is not a finite number such as 131 or 1.31e2"},
+        {{"--length", " 131"}, "--length \" 131\" is not a finite number such as 131 or 1.31e2"},
+        {{"--length", "131 "}, "--length \"131 \" is not a finite number such as 131 or 1.31e2"},
+        {{"--length", "1e999"}, "--length \"1e999\" is not a finite number such as 131 or 1.31e2"},
+        {{"--length", "--turn"}, "--length \"--turn\" is not a finite number such as 131 or 1.31e2"},
+        {{"--length", "131", "--length=140"}, "--length is given twice (\"131\" and \"140\")"},
+        {{"--radius", "38.5", "--stroke", "77"}, "--radius \"38.5\" and --stroke \"77\" both give the crank radius; give one"},
+        {{"--stroke=77", "--radius=38.5"}, "--radius \"38.5\" and --stroke \"77\" both give the crank radius; give one"},
+        {{"--csv", "--turn"}, "--csv reads the dimensions from standard input; --turn cannot go with it"},
+        {{"--csv", "--svg", "a.svg"}, "--csv reads the dimensions from standard input; --svg \"a.svg\" cannot go with it"},
+        {{"--length", "3", "--csv"}, "--csv reads the dimensions from standard input; --length \"3\" cannot go with it"},
+        {{"--svg"}, "--svg needs a value, as in --svg engine.svg"},
+        {{"--svg="}, "--svg needs a file name, as in --svg engine.svg"},
+        {{"--svg", "a.svg", "--svg=b.svg"}, "--svg is given twice (\"a.svg\" and \"b.svg\")"},
+        {{"--length", std::string(100, '9') + "x"},
+         "--length \"" + std::string(60, '9') + "\" is not a finite number such as 131 or 1.31e2"},
+    };
+    for (const row &r : rows) {
+        std::string ctx;
+        for (const std::string &a : r.args) ctx += "[" + a + "]";
+        // Nothing is read: the answers stay for whatever reads next.
+        io::run_result got = io::run(exe, "\n\n\n\n", r.args);
+        EXPECT_EQ(got.status, 2) << ctx;
+        EXPECT_EQ(got.out, "") << ctx;
+        EXPECT_EQ(got.err, "clearance: " + r.err + "\n") << ctx;
+    }
+}
+
+TEST(CommandLine, AllFourDimensionsAsOptionsAskNothing) {
+    io::run_result dialogue = io::run(exe, "131\n38.5\n85\n81\n", {"--turn"});
+    std::string from_heading = dialogue.out.substr(dialogue.out.find("At worst case"));
+    for (const auto &args : std::vector<std::vector<std::string>>{
+             {"--length", "131", "--radius", "38.5", "--height", "85", "--diameter", "81", "--turn"},
+             {"--length", "131", "--stroke", "77", "--height", "85", "--diameter", "81", "--turn"},
+             {"--turn", "--diameter=81", "--height=85", "--stroke=77", "--length=131"},
+             {"--length", "1.31e2", "--radius", "0x1.34p+5", "--height", "+85", "--diameter", "81.000", "--turn"},
+         }) {
+        // End of input at once: nothing may be read.
+        io::run_result got = io::run(exe, "", args);
+        EXPECT_EQ(got.out, from_heading) << args[0] << ' ' << args[1];
+        EXPECT_EQ(got.err, "");
+        EXPECT_EQ(got.status, 0);
+    }
+    io::run_result plain = io::run(exe, "", {"--length", "3", "--radius", "4", "--height", "1", "--diameter", "2"});
+    EXPECT_EQ(plain.out, rod3.substr(1));
+    EXPECT_EQ(plain.status, 0);
+}
+
+TEST(CommandLine, SomeDimensionsAsOptionsAskForTheRest) {
+    struct row {
+        std::vector<std::string> args;
+        std::string input, prompts;
+    } rows[] = {
+        {{"--length", "3"}, "4\n1\n2\n",
+         "Radius measured from crank center to connecting rod driver center\nCrank radius [0.6] ? "
+         "Height of cylinder bottom above crank center [1.5] ? Cylinder diameter [1] ? "},
+        {{"--stroke", "8"}, "3\n1\n2\n",
+         "Connecting rod length (center-to-center) [2.4] ? "
+         "Height of cylinder bottom above crank center [1.5] ? Cylinder diameter [1] ? "},
+        {{"--radius", "4", "--diameter", "2"}, "3\n1\n",
+         "Connecting rod length (center-to-center) [2.4] ? Height of cylinder bottom above crank center [1.5] ? "},
+        {{"--length=3", "--radius=4", "--height=1"}, "2\n", "Cylinder diameter [1] ? "},
+    };
+    for (const row &r : rows) {
+        io::run_result got = io::run(exe, r.input, r.args);
+        EXPECT_EQ(got.out, banner + r.prompts + rod3) << r.args[0];
+        EXPECT_EQ(got.status, 0);
+    }
+}
+
+TEST(CommandLine, TurnSectionsAtEveryScale) {
+    // Each fixture is the dimensions on a line, then the whole output.
+    for (const char *name : {"defaults", "car", "bore90", "diesel", "from-41", "from-60", "to-73", "interference",
+                             "flat", "tiny-crank-tiny-bore", "report-at-start", "report-at-end", "micrometres",
+                             "kilometres", "hidden-report"}) {
+        std::string want = golden(std::string("turn-") + name + ".txt");
+        size_t nl = want.find('\n');
+        ASSERT_NE(nl, std::string::npos) << name;
+        std::vector<std::string> dims;
+        for (size_t at = 0, end; at < nl; at = end + 1) {
+            end = std::min(want.find(' ', at), nl);
+            dims.push_back(want.substr(at, end - at));
+        }
+        ASSERT_EQ(dims.size(), 4u) << name;
+        io::run_result got = io::run(
+            exe, "", {"--length", dims[0], "--radius", dims[1], "--height", dims[2], "--diameter", dims[3], "--turn"});
+        EXPECT_EQ(got.out, want.substr(nl + 1)) << name;
+        EXPECT_EQ(got.status, 0) << name;
+        // The chart stays plain ASCII within 80 columns.
+        std::string chart = got.out.substr(got.out.find("Clearance against"));
+        for (size_t at = 0, end; (end = chart.find('\n', at)) != std::string::npos; at = end + 1)
+            EXPECT_LE(end - at, 80u) << name;
+    }
+}
+
+// The cause of a failed write is the first write's: not errno after later
+// reads or parses.
+TEST(CommandLine, AWriteThatFailsNamesItsFirstCause) {
+    const std::string full = "clearance: cannot write to standard output: No space left on device\n";
+    int devfull = open("/dev/full", O_WRONLY);
+    ASSERT_GE(devfull, 0);
+    for (const auto &args : std::vector<std::vector<std::string>>{{"--turn"}, {"--help"}, {"--version"}, {}}) {
+        io::run_result got = io::run(exe, "\n\n\n\n", devfull, args);
+        EXPECT_EQ(got.status, 1) << (args.empty() ? "" : args[0]);
+        EXPECT_EQ(got.err, full) << (args.empty() ? "" : args[0]);
+    }
+    // Standard input a directory, whose reads fail with EISDIR.
+    int dir = open("/tmp", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir, 0);
+    io::run_result got = io::run_fds(exe, dir, devfull, {});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, full);
+    close(dir);
+    close(devfull);
+}
+
+TEST(CommandLine, APromptLostOnceIsAFailureEvenWhenTheRestGetsThrough) {
+    if (std::getenv("CLEARANCE_RUNNER")) GTEST_SKIP() << "needs the program's own process, not a runner's";
+    // The first prompt meets a full pipe that does not block; the pipe is
+    // drained once the program waits for its answer, so every later write
+    // goes through. A later answer of 1e-999 sets errno to ERANGE.
+    for (std::string answers : {"\n\n\n\n", "\n\n1e-999\n\n"}) {
+        io::lost_once r = io::run_losing_first_write(exe, answers);
+        EXPECT_EQ(r.status, 1) << answers;
+        EXPECT_EQ(r.err, "clearance: cannot write to standard output: Resource temporarily unavailable\n") << answers;
+        EXPECT_NE(r.out.find("At worst case"), std::string::npos) << "the rest got through";
     }
 }
 

@@ -209,6 +209,87 @@ inline run_result run(const char *path, std::string_view input, const std::vecto
     return run(path, input, -1, args);
 }
 
+// The same with standard input and output on the descriptors given.
+inline run_result run_fds(const char *path, int in, int out, const std::vector<std::string> &args) {
+    int err = temp_with("");
+    pid_t pid = spawn(
+        [&] {
+            dup2(err, 2);
+            exec_under(path, args);
+            return 127;
+        },
+        in, out);
+    int status = status_of(pid);
+    run_result r{"", slurp(err), status};
+    close(err);
+    return r;
+}
+
+// Waits until the process pid blocks reading its standard input: Linux
+// names the system call it waits in, read (0) on descriptor 0.
+inline bool wait_reading(pid_t pid, int timeout_ms = 5000) {
+    std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int fd = open(path.c_str(), O_RDONLY);
+        if (fd >= 0) {
+            std::string s = read_all(fd);
+            close(fd);
+            if (s.rfind("0 0x0 ", 0) == 0) return true;
+        }
+        usleep(2000);
+    }
+    return false;
+}
+
+struct lost_once {
+    std::string out, err;
+    int status;
+};
+
+// Runs the program with its standard output on a full pipe that does not
+// block, so that its first write fails; once it waits for its first
+// answer the pipe is drained, and the answers are given, so that every
+// later write goes through.
+inline lost_once run_losing_first_write(const char *path, const std::string &answers) {
+    int in[2], out[2];
+    if (pipe(in) || pipe(out)) std::abort();
+    fcntl(out[1], F_SETFL, O_NONBLOCK);
+    std::string block(4096, 'f');
+    while (write(out[1], block.data(), block.size()) > 0) {
+    }
+    while (write(out[1], "f", 1) > 0) {
+    }
+    int err = temp_with("");
+    pid_t pid = spawn(
+        [&] {
+            close(in[1]);
+            close(out[0]);
+            dup2(err, 2);
+            exec_under(path, {});
+            return 127;
+        },
+        in[0], out[1]);
+    close(in[0]);
+    close(out[1]);
+    lost_once r{};
+    if (!wait_reading(pid)) r.err = "(never waited for an answer) ";
+    // Drain the filler, then take the rest as it comes.
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    char buf[4096];
+    while (read(out[0], buf, sizeof buf) > 0) {
+    }
+    fcntl(out[0], F_SETFL, 0);
+    if (write(in[1], answers.data(), answers.size()) != static_cast<ssize_t>(answers.size())) std::abort();
+    close(in[1]);
+    r.out = read_all(out[0]);
+    close(out[0]);
+    r.status = status_of(pid);
+    r.err += slurp(err);
+    close(err);
+    return r;
+}
+
 // One exchange of a dialogue: the text that must have arrived, and the
 // answer line then written.
 struct turn {

@@ -1,0 +1,119 @@
+// The command line. Stricter than the dialogue on purpose: a script's typo
+// must become a usage error, never a number.
+#include "args.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// The options that take a dimension, and the slot each fills.
+struct dim_option {
+    const char *name;
+    dim slot;
+};
+constexpr dim_option dims[] = {
+    {"--length", LENGTH}, {"--radius", RADIUS}, {"--height", HEIGHT}, {"--diameter", DIAMETER}, {"--stroke", RADIUS},
+};
+
+bool fail(usage_error *e, const char *fmt, const char *a, const char *b = "", const char *c = "") {
+    // Values are the user's own text: cut long ones so that the line stays
+    // one short line.
+    std::snprintf(e->text, sizeof e->text, fmt, a, b, c);
+    return false;
+}
+
+// A value shown in a message: at most 60 characters of it.
+struct shown {
+    char text[64];
+};
+shown show(const char *v) {
+    shown s;
+    std::snprintf(s.text, sizeof s.text, "%.60s", v);
+    return s;
+}
+
+}  // namespace
+
+bool number(const char *text, double *v) {
+    // strtod would skip blanks before the number; the whole argument must
+    // be the number.
+    if (!*text || std::strchr(" \t\n\v\f\r", *text)) return false;
+    char *end;
+    double d = std::strtod(text, &end);
+    if (*end || end == text || !std::isfinite(d)) return false;
+    *v = d;
+    return true;
+}
+
+bool parse(int argc, const char *const *argv, options *o, usage_error *e) {
+    *o = options{};
+    const char *by[5] = {};  // the text each dimension option was given, by its place in dims
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--help" || a == "-h" || a == "--version") {
+            if (argc != 2)
+                return fail(e, "clearance: %s stands alone, but \"%s\" goes with it", argv[i], show(argv[i == 1 ? 2 : 1]).text);
+            (a == "--version" ? o->version : o->help) = true;
+            continue;
+        }
+        if (a == "--turn" || a == "--csv") {
+            bool &flag = a == "--turn" ? o->turn : o->csv;
+            if (flag) return fail(e, "clearance: %s is given twice", argv[i]);
+            flag = true;
+            continue;
+        }
+        // --name value or --name=value.
+        // substr would bring the exception runtime into the program.
+        std::string_view name(a.data(), std::min(a.size(), a.find('=')));
+        const char *value = a.size() > name.size() ? argv[i] + name.size() + 1 : nullptr;
+        auto take = [&](const char *example) {
+            if (value) return true;
+            if (i + 1 < argc) {
+                value = argv[++i];
+                return true;
+            }
+            char n[32];
+            std::snprintf(n, sizeof n, "%.*s", static_cast<int>(name.size()), name.data());
+            return fail(e, "clearance: %s needs a value, as in %s %s", n, n, example);
+        };
+        if (name == "--svg") {
+            if (!take("engine.svg")) return false;
+            if (o->svg) return fail(e, "clearance: --svg is given twice (\"%s\" and \"%s\")", show(o->svg).text, show(value).text);
+            if (!*value) return fail(e, "clearance: --svg needs a file name, as in --svg engine.svg", "");
+            o->svg = value;
+            continue;
+        }
+        int which = -1;
+        for (int d = 0; d < 5; ++d)
+            if (name == dims[d].name) which = d;
+        if (which < 0) return fail(e, "clearance: unknown argument \"%s\"; see clearance --help", show(argv[i]).text);
+        const char *opt = dims[which].name;
+        if (!take(which == 4 ? "77" : "131")) return false;
+        if (by[which]) return fail(e, "clearance: %s is given twice (\"%s\" and \"%s\")", opt, show(by[which]).text, show(value).text);
+        double v;
+        if (!number(value, &v))
+            return fail(e, "clearance: %s \"%s\" is not a finite number such as 131 or 1.31e2", opt, show(value).text);
+        by[which] = value;
+        if (by[1] && by[4])
+            return fail(e, "clearance: --radius \"%s\" and --stroke \"%s\" both give the crank radius; give one",
+                        show(by[1]).text, show(by[4]).text);
+        dim slot = dims[which].slot;
+        o->given[slot] = true;
+        o->value[slot] = which == 4 ? v / 2 : v;
+    }
+    if (o->csv) {
+        const char *with = o->turn ? "--turn" : o->svg ? "--svg" : nullptr, *value = o->svg;
+        for (int d = 0; d < 5 && !with; ++d)
+            if (by[d]) with = dims[d].name, value = by[d];
+        if (with && value)
+            return fail(e, "clearance: --csv reads the dimensions from standard input; %s \"%s\" cannot go with it",
+                        with, show(value).text);
+        if (with) return fail(e, "clearance: --csv reads the dimensions from standard input; %s cannot go with it", with);
+    }
+    return true;
+}

@@ -1,0 +1,38 @@
+// The command line: what was asked for, and the dimensions given as
+// options.
+#ifndef CLEARANCE_ARGS_H
+#define CLEARANCE_ARGS_H
+
+#include <cstddef>
+
+#include "geometry.h"
+
+// The four dimensions in the dialogue's order, so that an option and a
+// prompt name the same slot.
+enum dim { LENGTH, RADIUS, HEIGHT, DIAMETER };
+
+struct options {
+    bool help, version, turn, csv;
+    const char *svg;  // the picture's file, or nullptr
+    bool given[4];    // which dimensions came as options
+    double value[4];  // and their values, by enum dim; --stroke gives RADIUS
+};
+
+// A usage error, for one line on standard error: at most 200 characters,
+// naming the option and the value.
+struct usage_error {
+    char text[256];
+};
+
+// Reads argv[1 .. argc-1] into *o. Returns false, with the reason in *e,
+// for an argument that is not an option, a missing or malformed value, an
+// option given twice, --radius with --stroke, --help or --version with
+// anything else, and --csv with a dimension, --turn or --svg.
+bool parse(int argc, const char *const *argv, options *o, usage_error *e);
+
+// Whether text is a whole finite number in C form, as strtod reads it in
+// the C locale, with nothing before or after it: "150", "-1.5e2" and
+// "0x1p4" are; "150mm", "1,5", " 1", "", "inf" and "nan" are not.
+bool number(const char *text, double *v);
+
+#endif

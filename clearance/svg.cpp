@@ -1,0 +1,435 @@
+// A picture of the user's own engine: the mechanism to scale at the least
+// clearance and at the report's position, and the clearance over the half
+// turn. Labels are laid out in picture coordinates: each takes the first
+// of its places that meets no other label and no line, so no text overlaps
+// at any size of units or any proportion.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "writers.h"
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// The picture, in pixels.
+constexpr double width = 1000, height = 580;
+// The mechanism's box, and the plot's.
+constexpr double mx0 = 30, my0 = 70, mx1 = 460, my1 = 450;
+constexpr double px0 = 590, py0 = 70, px1 = 970, py1 = 450;
+constexpr double font = 13, small = 11;
+// How wide a text is taken to be, per character, in ems: above the
+// average of DejaVu Sans and its kin, so that the estimate errs wide.
+constexpr double em_per_char = 0.66;
+
+struct pt {
+    double x, y;
+};
+struct box {
+    double x0, y0, x1, y1;
+};
+
+bool overlap(const box &a, const box &b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+// Whether the segment a-b meets the box (Liang-Barsky clipping).
+bool crosses(pt a, pt b, const box &r) {
+    double t0 = 0, t1 = 1, dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {a.x - r.x0, r.x1 - a.x, a.y - r.y0, r.y1 - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// The file, and every line and label drawn so far, for the layout.
+struct canvas {
+    FILE *f;
+    bool ok;
+    pt seg[2048][2];
+    size_t nseg;
+    box text[64];
+    size_t ntext;
+};
+
+void out(canvas *c, const char *fmt, auto... args) {
+    if (std::fprintf(c->f, fmt, args...) < 0) c->ok = false;
+}
+
+void remember(canvas *c, pt a, pt b) {
+    if (c->nseg < std::size(c->seg)) c->seg[c->nseg][0] = a, c->seg[c->nseg][1] = b, ++c->nseg;
+}
+
+// A coordinate as the file writes it: finite, and short.
+double at(double v) { return std::isfinite(v) ? std::clamp(v, -1e5, 1e5) : 0; }
+
+void line(canvas *c, pt a, pt b, const char *style) {
+    out(c, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" %s/>\n", at(a.x), at(a.y), at(b.x), at(b.y), style);
+    remember(c, a, b);
+}
+
+void polyline(canvas *c, const pt *p, size_t n, const char *style) {
+    if (n < 2) return;
+    out(c, "<polyline points=\"");
+    for (size_t i = 0; i < n; ++i) {
+        out(c, "%s%.2f,%.2f", i ? " " : "", at(p[i].x), at(p[i].y));
+        if (i) remember(c, p[i - 1], p[i]);
+    }
+    out(c, "\" %s/>\n", style);
+}
+
+void circle(canvas *c, pt o, double r, const char *style) {
+    out(c, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" %s/>\n", at(o.x), at(o.y), at(std::min(r, 1e5)), style);
+    // As a polygon, for the layout; a circle larger than the picture
+    // leaves only what lies within it.
+    pt prev{o.x + r, o.y};
+    for (int i = 1; i <= 48; ++i) {
+        pt next{o.x + r * std::cos(i * pi / 24), o.y + r * std::sin(i * pi / 24)};
+        remember(c, prev, next);
+        prev = next;
+    }
+}
+
+// An arc around o from angle a to b (radians, clockwise from up).
+void arc(canvas *c, pt o, double r, double a, double b, const char *style) {
+    pt p[33];
+    for (int i = 0; i <= 32; ++i) {
+        double t = a + (b - a) * i / 32;
+        p[i] = {o.x + r * std::sin(t), o.y - r * std::cos(t)};
+    }
+    polyline(c, p, 33, style);
+}
+
+double text_width(const char *s, double size) { return em_per_char * size * static_cast<double>(std::strlen(s)); }
+
+// The box of a text whose anchor point is (x, y): left, middle or right.
+box text_box(pt at_, const char *s, double size, char anchor) {
+    double w = text_width(s, size), x = anchor == 'l' ? at_.x : anchor == 'm' ? at_.x - w / 2 : at_.x - w;
+    return {x, at_.y - 0.8 * size, x + w, at_.y + 0.25 * size};
+}
+
+// Writes s with XML's five characters escaped.
+void escaped(canvas *c, const char *s) {
+    for (; *s; ++s) {
+        switch (*s) {
+        case '<': out(c, "&lt;"); break;
+        case '>': out(c, "&gt;"); break;
+        case '&': out(c, "&amp;"); break;
+        case '"': out(c, "&quot;"); break;
+        case '\'': out(c, "&apos;"); break;
+        default: out(c, "%c", *s);
+        }
+    }
+}
+
+void text(canvas *c, pt p, const char *s, double size, char anchor, const char *extra = "") {
+    const char *a = anchor == 'l' ? "start" : anchor == 'm' ? "middle" : "end";
+    out(c, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"%.1f\" text-anchor=\"%s\"%s>", at(p.x), at(p.y), size, a, extra);
+    escaped(c, s);
+    out(c, "</text>\n");
+    if (c->ntext < std::size(c->text)) c->text[c->ntext++] = text_box(p, s, size, anchor);
+}
+
+bool free_at(const canvas *c, const box &b, const box &within) {
+    if (b.x0 < within.x0 || b.x1 > within.x1 || b.y0 < within.y0 || b.y1 > within.y1) return false;
+    for (size_t i = 0; i < c->ntext; ++i)
+        if (overlap(b, c->text[i])) return false;
+    for (size_t i = 0; i < c->nseg; ++i)
+        if (crosses(c->seg[i][0], c->seg[i][1], b)) return false;
+    return true;
+}
+
+// Places s near p: at each distance in turn, in each of sixteen
+// directions, the first place free of labels and lines within the box.
+// False when there is none, and nothing is written.
+bool label(canvas *c, pt p, const char *s, double size, const box &within) {
+    double w = text_width(s, size), h = 1.05 * size;
+    for (double d : {4.0, 8.0, 14.0, 22.0, 34.0, 50.0, 70.0}) {
+        for (int i = 0; i < 16; ++i) {
+            double t = i * pi / 8, dx = std::cos(t), dy = std::sin(t);
+            // The box's centre, far enough along the direction that the
+            // box clears p by d.
+            pt centre{p.x + dx * (d + w / 2 * std::fabs(dx)), p.y + dy * (d + h / 2 * std::fabs(dy))};
+            pt base{centre.x, centre.y + 0.3 * size};
+            if (free_at(c, text_box(base, s, size, 'm'), within)) {
+                text(c, base, s, size, 'm');
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// ---- the mechanism ----
+
+// Positions over the largest dimension, so that nothing overflows however
+// large the units.
+struct shape {
+    double L, r, H, k;  // k = D/2
+};
+
+struct pose {
+    pt P, G;  // crank pin and gudgeon pin
+};
+
+pose at_angle(const shape &s, double theta) {
+    double sn = std::sin(theta), cs = std::cos(theta), x = s.r * sn;
+    return {{x, s.r * cs}, {0, s.r * cs + std::sqrt(std::max(0.0, (s.L - x) * (s.L + x)))}};
+}
+
+// The world as the picture shows it: to scale, centred in the box.
+struct view {
+    double scale, cx, cy;  // picture = (world - centre) * scale + box centre
+    pt to(pt w) const { return {(mx0 + mx1) / 2 + (w.x - cx) * scale, (my0 + my1) / 2 - (w.y - cy) * scale}; }
+};
+
+// The clearance's foot: where the perpendicular from e meets the rod.
+pt foot(pt e, const pose &p) {
+    double ux = p.G.x - p.P.x, uy = p.G.y - p.P.y, len = std::hypot(ux, uy);
+    if (!(len > 0)) return p.P;
+    ux /= len, uy /= len;
+    double t = (e.x - p.P.x) * ux + (e.y - p.P.y) * uy;
+    return {p.P.x + t * ux, p.P.y + t * uy};
+}
+
+void number_text(char *buf, size_t n, const char *prefix, double v, int decimals, const char *suffix) {
+    std::snprintf(buf, n, "%s%.*f%s", prefix, decimals, v, suffix);
+}
+
+// ---- the plot ----
+
+// A step of 1, 2 or 5 times a power of ten that gives about n ticks.
+double nice_step(double span, int n) {
+    double raw = span / n, p = std::pow(10.0, std::floor(std::log10(raw))), m = raw / p;
+    return (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * p;
+}
+
+// A tick value with as many decimals as the step needs; three digits and
+// an exponent where that would take more than ten characters.
+void tick_text(char *buf, size_t n, double v, double step) {
+    double a = std::fabs(step);
+    int d = std::max(0, -static_cast<int>(std::floor(std::log10(a) + 1e-9)));
+    int len = std::snprintf(buf, n, "%.*f", std::min(d, 20), std::fabs(v) < a * 1e-6 ? 0.0 : v);
+    if (len > 10) std::snprintf(buf, n, "%.3g", v);
+}
+
+}  // namespace
+
+bool svg(FILE *f, const crank &k, const worst &w, const turn &t) {
+    static canvas c;  // 64 KB of layout: not on the stack
+    c.f = f;
+    c.ok = true;
+    c.nseg = c.ntext = 0;
+    const double deg = degrees_per_radian;
+    double square = square_angle(w);
+
+    char clear_text[400], least_deg[32], square_deg[32], buf[1024];
+    value_text(t.clearance, clear_text, sizeof clear_text);
+    number_text(least_deg, sizeof least_deg, "", t.theta * deg, 1, "\xC2\xB0");
+    number_text(square_deg, sizeof square_deg, "", square * deg, 1, "\xC2\xB0");
+
+    out(&c, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    out(&c, "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%.0f\" height=\"%.0f\" "
+            "viewBox=\"0 0 %.0f %.0f\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n",
+        width, height, width, height);
+    std::snprintf(buf, sizeof buf, "Connecting rod clearance: length %.17g, crank radius %.17g, height %.17g, "
+                  "diameter %.17g; least clearance %s at %s",
+                  k.length, k.radius, k.height, k.diameter, clear_text, least_deg);
+    out(&c, "<title>");
+    escaped(&c, buf);
+    out(&c, "</title>\n<rect x=\"0\" y=\"0\" width=\"%.0f\" height=\"%.0f\" fill=\"white\"/>\n", width, height);
+
+    // ---- left: the mechanism to scale ----
+    double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter});
+    shape s{k.length / M, k.radius / M, k.height / M, k.diameter / 2 / M};
+    pose least_pose = at_angle(s, t.theta), square_pose = at_angle(s, square);
+    // The cylinder runs from its bottom up past the gudgeon pin's highest
+    // point, L + r.
+    double top = s.L + s.r + 0.08 * (s.L + s.r);
+    double wx = std::max(s.r, s.k), lo_y = std::min(-s.r, s.H);
+    double ww = 2 * wx * 1.12, wh = (top - lo_y) * 1.06;
+    view v{std::min((mx1 - mx0) / ww, (my1 - my0) / wh), 0, (top + lo_y) / 2};
+    text(&c, {mx0, 30}, "The mechanism, to scale", 15, 'l', " font-weight=\"bold\"");
+    const box mech{mx0 - 20, my0 - 20, mx1 + 10, my1 + 20};
+
+    pt O = v.to({0, 0}), E = v.to({s.k, s.H});
+    // Cylinder walls, the axis, the crank circle and centre.
+    line(&c, v.to({-s.k, s.H}), v.to({-s.k, top}), "stroke=\"#444\" stroke-width=\"3\"");
+    line(&c, E, v.to({s.k, top}), "stroke=\"#444\" stroke-width=\"3\"");
+    line(&c, v.to({0, lo_y}), v.to({0, top}), "stroke=\"#999\" stroke-width=\"0.8\" stroke-dasharray=\"8 3 2 3\"");
+    circle(&c, O, s.r * v.scale, "fill=\"none\" stroke=\"#999\" stroke-width=\"1\"");
+    circle(&c, O, 3, "fill=\"black\"");
+    circle(&c, E, 3, "fill=\"#c00\"");
+    // At the report's position, dashed; at the least, solid.
+    const char *dashed = "stroke=\"#36c\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"";
+    line(&c, O, v.to(square_pose.P), dashed);
+    line(&c, v.to(square_pose.P), v.to(square_pose.G), dashed);
+    const char *solid = "stroke=\"black\" stroke-width=\"2.5\"";
+    line(&c, O, v.to(least_pose.P), solid);
+    line(&c, v.to(least_pose.P), v.to(least_pose.G), solid);
+    circle(&c, v.to(least_pose.P), 3, "fill=\"black\"");
+    circle(&c, v.to(least_pose.G), 3, "fill=\"black\"");
+    // The crank angle from top dead centre, as an arc at O.
+    double arc_r = 34;
+    arc(&c, O, arc_r, 0, t.theta, "fill=\"none\" stroke=\"#c60\" stroke-width=\"1.2\"");
+    line(&c, O, {O.x, O.y - arc_r - 6}, "stroke=\"#c60\" stroke-width=\"0.8\"");
+    // The clearance, from the edge square to the rod's centerline.
+    pt F = v.to(foot({s.k, s.H}, least_pose));
+    line(&c, E, F, "stroke=\"#c00\" stroke-width=\"1.5\"");
+    // The height and the bore, as dimension lines beside and above.
+    double hx = std::min(v.to({-s.k, 0}).x, v.to({-s.r, 0}).x) - 16;
+    line(&c, {hx, O.y}, {hx, E.y}, "stroke=\"#393\" stroke-width=\"1\"");
+    line(&c, {hx - 5, O.y}, {hx + 5, O.y}, "stroke=\"#393\" stroke-width=\"1\"");
+    line(&c, {hx - 5, E.y}, {hx + 5, E.y}, "stroke=\"#393\" stroke-width=\"1\"");
+    double dy = v.to({0, top}).y - 10;
+    pt dl = {v.to({-s.k, 0}).x, dy}, dr = {v.to({s.k, 0}).x, dy};
+    line(&c, dl, dr, "stroke=\"#393\" stroke-width=\"1\"");
+    line(&c, {dl.x, dy - 5}, {dl.x, dy + 5}, "stroke=\"#393\" stroke-width=\"1\"");
+    line(&c, {dr.x, dy - 5}, {dr.x, dy + 5}, "stroke=\"#393\" stroke-width=\"1\"");
+
+    // Labels in order of need; one that finds no room goes to the key
+    // below, which has room for every one.
+    const char *missed[6];
+    int nmissed = 0;
+    auto place = [&](pt p, const char *what) {
+        if (!label(&c, p, what, font, mech)) missed[nmissed++] = what;
+    };
+    char clear_label[420];
+    std::snprintf(clear_label, sizeof clear_label, "%s", clear_text);
+    place({(E.x + F.x) / 2, (E.y + F.y) / 2}, clear_label);
+    pt arc_end{O.x + (arc_r + 2) * std::sin(t.theta / 2), O.y - (arc_r + 2) * std::cos(t.theta / 2)};
+    place(arc_end, least_deg);
+    pt P = v.to(least_pose.P), G = v.to(least_pose.G);
+    place({P.x + (G.x - P.x) * 0.7, P.y + (G.y - P.y) * 0.7}, "L");
+    place({(O.x + P.x) / 2, (O.y + P.y) / 2}, "r");
+    place({hx, (O.y + E.y) / 2}, "H");
+    place({(dl.x + dr.x) / 2, dy}, "D");
+
+    // The key: what each line and letter means, and the numbers.
+    double ky = 476;
+    auto key = [&](const char *s) {
+        double size = small;
+        // A line wider than the panel (a number of 300 digits) is set smaller.
+        double room = (mx1 - mx0) + 10;
+        if (text_width(s, size) > room) size = room / (em_per_char * static_cast<double>(std::strlen(s)));
+        text(&c, {mx0, ky}, s, size, 'l');
+        ky += 16;
+    };
+    const char *solid_means = "at the least clearance over a turn";
+    line(&c, {mx0, ky - 4}, {mx0 + 26, ky - 4}, solid);
+    text(&c, {mx0 + 34, ky}, solid_means, small, 'l');
+    double x2 = mx0 + 34 + text_width(solid_means, small) + 18;
+    line(&c, {x2, ky - 4}, {x2 + 26, ky - 4}, dashed);
+    text(&c, {x2 + 34, ky}, "at the report's position", small, 'l');
+    ky += 16;
+    char dims[512];
+    std::snprintf(dims, sizeof dims, "L  rod length %.6g", k.length);
+    text(&c, {mx0, ky}, dims, small, 'l');
+    std::snprintf(dims, sizeof dims, "r  crank radius %.6g", k.radius);
+    text(&c, {mx0 + 215, ky}, dims, small, 'l');
+    ky += 16;
+    std::snprintf(dims, sizeof dims, "H  bottom height %.6g", k.height);
+    text(&c, {mx0, ky}, dims, small, 'l');
+    std::snprintf(dims, sizeof dims, "D  bore %.6g", k.diameter);
+    text(&c, {mx0 + 215, ky}, dims, small, 'l');
+    ky += 16;
+    std::snprintf(buf, sizeof buf, "red: the least clearance, %s, at %s from top dead center", clear_text, least_deg);
+    key(buf);
+    if (nmissed) {
+        std::snprintf(buf, sizeof buf, "no room on the drawing for:");
+        for (int i = 0; i < nmissed; ++i) {
+            std::strncat(buf, i ? ", " : " ", sizeof buf - std::strlen(buf) - 1);
+            std::strncat(buf, missed[i], sizeof buf - std::strlen(buf) - 1);
+        }
+        key(buf);
+    }
+
+    // ---- right: the clearance over the half turn ----
+    text(&c, {px0 - 60, 30}, "Clearance against crank angle", 15, 'l', " font-weight=\"bold\"");
+    constexpr int n = 361;
+    pt curve[n + 2];
+    double ys[n + 2], xs[n + 2];
+    size_t m = 0;
+    auto add = [&](double theta) {
+        double y = clearance_at(k, theta);
+        if (std::isfinite(y)) xs[m] = theta, ys[m++] = y;
+    };
+    add(t.from);
+    for (int i = 0; i < n; ++i) {
+        double theta = pi * i / (n - 1);
+        if (theta > t.from && theta < t.to) add(theta);
+    }
+    add(t.to);
+    double lo = t.clearance, hi = t.clearance;
+    for (size_t i = 0; i < m; ++i) lo = std::min(lo, ys[i]), hi = std::max(hi, ys[i]);
+    if (lo < 0 && hi < 0) hi = 0;
+    if (lo > 0 && lo < 0.25 * hi) lo = 0;  // zero in sight: the axis from zero
+    double span = hi - lo;
+    if (!(span > 1e-12 * std::max(std::fabs(hi), std::fabs(lo)))) {
+        double pad = std::fabs(hi) > 0 ? std::fabs(hi) * 0.1 : 1;
+        lo -= pad, hi += pad, span = hi - lo;
+    }
+    double step = nice_step(span, 5);
+    double y_lo = std::floor(lo / step) * step, y_hi = std::ceil(hi / step) * step;
+    if (!(y_hi > y_lo)) y_lo = lo, y_hi = hi;
+    auto X = [&](double theta) { return px0 + (px1 - px0) * theta / pi; };
+    auto Y = [&](double y) { return py1 - (py1 - py0) * ((y - y_lo) / (y_hi - y_lo)); };
+    // Axes, ticks and their values, outside the plot.
+    line(&c, {px0, py1}, {px1, py1}, "stroke=\"black\" stroke-width=\"1\"");
+    line(&c, {px0, py0}, {px0, py1}, "stroke=\"black\" stroke-width=\"1\"");
+    for (int d = 0; d <= 180; d += 30) {
+        double x = X(d / deg);
+        line(&c, {x, py1}, {x, py1 + 5}, "stroke=\"black\" stroke-width=\"1\"");
+        std::snprintf(buf, sizeof buf, "%d", d);
+        text(&c, {x, py1 + 19}, buf, small, 'm');
+    }
+    text(&c, {(px0 + px1) / 2, py1 + 38}, "crank angle from top dead center, deg", small, 'm');
+    int ticks = static_cast<int>(std::lround((y_hi - y_lo) / step));
+    for (int i = 0; i <= ticks && i <= 20; ++i) {
+        double y = y_lo + step * i, yy = Y(y);
+        line(&c, {px0 - 5, yy}, {px0, yy}, "stroke=\"black\" stroke-width=\"1\"");
+        tick_text(buf, sizeof buf, y, step);
+        text(&c, {px0 - 8, yy + 4}, buf, small, 'r');
+    }
+    text(&c, {px0, py0 - 12}, "clearance, in the units of the dimensions", small, 'l');
+    if (y_lo < 0 && y_hi > 0)
+        line(&c, {px0, Y(0)}, {px1, Y(0)}, "stroke=\"#c00\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
+    for (size_t i = 0; i < m; ++i) curve[i] = {X(xs[i]), Y(ys[i])};
+    polyline(&c, curve, m, "fill=\"none\" stroke=\"black\" stroke-width=\"1.8\"");
+    circle(&c, {X(t.theta), Y(t.clearance)}, 5, "fill=\"#c00\"");
+    double square_y = clearance_at(k, square);
+    bool square_on = square >= t.from && square <= t.to && std::isfinite(square_y);
+    if (square_on) {
+        pt q{X(square), Y(square_y)};
+        out(&c, "<rect x=\"%.2f\" y=\"%.2f\" width=\"9\" height=\"9\" fill=\"none\" stroke=\"#36c\" stroke-width=\"1.8\"/>\n",
+            q.x - 4.5, q.y - 4.5);
+    }
+    // The legend, below the plot.
+    double ly = py1 + 62;
+    circle(&c, {px0 + 5, ly - 4}, 5, "fill=\"#c00\"");
+    std::snprintf(buf, sizeof buf, "least clearance %s, at %s", clear_text, least_deg);
+    double size = small;
+    if (text_width(buf, size) > px1 - px0) size = (px1 - px0) / (em_per_char * static_cast<double>(std::strlen(buf)));
+    text(&c, {px0 + 16, ly}, buf, size, 'l');
+    ly += 18;
+    out(&c, "<rect x=\"%.2f\" y=\"%.2f\" width=\"9\" height=\"9\" fill=\"none\" stroke=\"#36c\" stroke-width=\"1.8\"/>\n",
+        px0 + 0.5, ly - 8.5);
+    std::snprintf(buf, sizeof buf, square_on ? "the report's position, at %s" : "the report's position, at %s (off the crossing, not shown)",
+                  square_deg);
+    text(&c, {px0 + 16, ly}, buf, small, 'l');
+    if (y_lo < 0 && y_hi > 0) {
+        ly += 18;
+        line(&c, {px0, ly - 4}, {px0 + 10, ly - 4}, "stroke=\"#c00\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
+        text(&c, {px0 + 16, ly}, "zero: below it the rod strikes the cylinder", small, 'l');
+    }
+    out(&c, "</svg>\n");
+    return c.ok && !std::ferror(f);
+}

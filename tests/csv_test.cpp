@@ -1,0 +1,211 @@
+// Many engines in one run: --csv against its fixture, as a filter, and
+// row by row against single runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "io.h"
+#include "writers.h"
+
+namespace {
+
+const char *const exe = io::under_test(CLEARANCE_EXE);
+
+std::string fixture(const std::string &name) {
+    FILE *f = std::fopen((std::string(GOLDEN_DIR) + "/" + name).c_str(), "rb");
+    if (!f) return "(missing " + name + ")";
+    std::string s;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
+// The program writes CR LF, as RFC 4180 has it; under a Windows build the
+// test's CR LF handling takes one CR off, so the comparison is on lines.
+std::string lf(std::string s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
+    return out;
+}
+
+TEST(Csv, Fields) {
+    struct row {
+        const char *line;
+        bool ok;
+    } rows[] = {
+        {"1,2,3,4", true},       {" 1 , 2 ,\t3,4 ", true}, {"\"1\",\"2\",3,4", true}, {"1.5e3,-2,+3,0x10", true},
+        {"1,2,3", false},        {"1,2,3,4,5", false},     {"1,2,3,4,", false},       {"1,,3,4", false},
+        {"1,2,3,inf", false},    {"nan,2,3,4", false},     {"a,b,c,d", false},        {"1;2;3;4", false},
+        {"1,2,3,4mm", false},    {"\"1,2\",3,4,5", false}, {"", false},               {"1 2,3,4,5", false},
+        {"1,2,3,1e999", false},
+    };
+    for (const row &r : rows) {
+        crank k{};
+        EXPECT_EQ(csv_engine(r.line, &k), r.ok) << r.line;
+    }
+    crank k{};
+    ASSERT_TRUE(csv_engine(" 131 ,\"38.5\",85,81", &k));
+    EXPECT_EQ(k.length, 131);
+    EXPECT_EQ(k.radius, 38.5);
+    EXPECT_EQ(k.height, 85);
+    EXPECT_EQ(k.diameter, 81);
+    EXPECT_TRUE(csv_names("length,radius,height,diameter"));
+    EXPECT_FALSE(csv_names("length,radius,height"));
+}
+
+TEST(Csv, RowsQuoteTheirNotesWhenTheyMust) {
+    csv_result r{};
+    std::snprintf(r.note, sizeof r.note, "%s", "a, \"quoted\" note");
+    char row[1024];
+    EXPECT_EQ(std::string(row, csv_row(r, row, sizeof row)), ",,,,,,,,,\"a, \"\"quoted\"\" note\"\r\n");
+    csv_result fine = csv_compute({2.4, 0.6, 1.5, 1});
+    EXPECT_EQ(std::string(row, csv_row(fine, row, sizeof row)),
+              "2.4,0.6,1.5,1,14.036243467926427,0.2488746876271655,63.81203796383776,12.96394018152212,"
+              "0.23967254318819137,\r\n");
+}
+
+TEST(Csv, TheFixture) {
+    io::run_result got = io::run(exe, fixture("engines.csv"), {"--csv"});
+    EXPECT_EQ(lf(got.out), lf(fixture("engines.out.csv")));
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.status, 1) << "rows have notes";
+}
+
+TEST(Csv, StatusAndEdges) {
+    const std::string header = std::string(csv_header) + "\r\n";
+    struct row {
+        const char *what;
+        std::string input, out;
+        int status;
+    } rows[] = {
+        {"no input", "", header, 0},
+        {"the names alone", "length,radius,height,diameter\n", header, 0},
+        {"comments and blanks", "# x\n\n  \n#,,,\n", header, 0},
+        {"one engine, no line end", "2.4,0.6,1.5,1",
+         header + "2.4,0.6,1.5,1,14.036243467926427,0.2488746876271655,63.81203796383776,12.96394018152212,"
+                  "0.23967254318819137,\r\n",
+         0},
+        {"a line of 100,000 characters, then an engine", std::string(100000, '1') + "\n1,2,3\n",
+         header + ",,,,,,,,,line 1 is not four finite numbers\r\n,,,,,,,,,line 2 is not four finite numbers\r\n", 1},
+        {"NUL bytes", std::string("1,2\0,3,4\n", 9), header + ",,,,,,,,,line 1 is not four finite numbers\r\n", 1},
+    };
+    for (const row &r : rows) {
+        io::run_result got = io::run(exe, r.input, {"--csv"});
+        EXPECT_EQ(lf(got.out), lf(r.out)) << r.what;
+        EXPECT_EQ(got.status, r.status) << r.what;
+    }
+    int full = open("/dev/full", O_WRONLY);
+    io::run_result lost = io::run(exe, "2.4,0.6,1.5,1\n", full, {"--csv"});
+    close(full);
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_EQ(lost.err, "clearance: cannot write to standard output: No space left on device\n");
+}
+
+TEST(Csv, EachRowIsWrittenAsItsLineIsRead) {
+    io::talked t = io::talk([] { return io::exec_under(exe, {"--csv"}), 127; },
+                            {{"least_clearance,note\r\n", "131,38.5,85,81\n"},
+                             {"23.648193363532755,\r\n", "150,45,60,90\n"},
+                             {"15.14750239929688,\r\n", "0,1,1,1\n"},
+                             {"must not be 0\r\n", ""}});
+    EXPECT_EQ(t.missing, "") << "never arrived before the next line was written";
+    EXPECT_EQ(t.status, 1);
+}
+
+TEST(Csv, MemoryDoesNotGrowWithTheInput) {
+    if (std::getenv("CLEARANCE_RUNNER")) GTEST_SKIP() << "the runner's memory is not the program's";
+    // 64 MiB of comments around two engines, written a line at a time so
+    // that the test itself stays small; a reader that held its input
+    // would need all of it.
+    int in = io::temp_with("131,38.5,85,81\n");
+    std::string comment = "#" + std::string(1022, 'x') + "\n";
+    lseek(in, 0, SEEK_END);
+    for (int i = 0; i < 64 * 1024; ++i)
+        if (write(in, comment.data(), comment.size()) != static_cast<ssize_t>(comment.size())) std::abort();
+    if (write(in, "150,45,60,90\n", 13) != 13) std::abort();
+    lseek(in, 0, SEEK_SET);
+    int out = io::temp_with("");
+    pid_t pid = io::spawn([] { return io::exec_under(exe, {"--csv"}), 127; }, in, out);
+    int st = 0;
+    rusage u{};
+    wait4(pid, &st, 0, &u);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    std::string rows = lf(io::slurp(out));
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 3) << "the header and two rows";
+    EXPECT_LT(u.ru_maxrss, 32 * 1024) << "KiB at most, for 64 MiB of input";
+    close(in);
+    close(out);
+}
+
+// The number that a single run prints for v: four decimals for the
+// report's, the section's own rule for the least.
+std::string four(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.4f", v);
+    return buf;
+}
+std::string sectioned(double v) {
+    char buf[400];
+    return std::string(buf, value_text(v, buf, sizeof buf));
+}
+
+std::string after(const std::string &text, const std::string &label, size_t from = 0) {
+    size_t at = text.find(label + " = ", from);
+    if (at == std::string::npos) return "(missing " + label + ")";
+    at += label.size() + 3;
+    return text.substr(at, text.find_first_of(" \n", at) - at);
+}
+
+TEST(Csv, RowsAgreeWithSingleRuns) {
+    std::mt19937_64 rng(15);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::string input;
+    std::vector<std::vector<std::string>> args;
+    for (int i = 0; i < 1000; ++i) {
+        // Strokes of 40 to 400 mm, rods of 2.8 to 4.5 crank radii, bores of
+        // 0.8 to 1.3 strokes, the bottom anywhere the rod crosses.
+        double r = 20 + 180 * u(rng), L = r * (2.8 + 1.7 * u(rng)), D = 2 * r * (0.8 + 0.5 * u(rng));
+        double H = -r + (L + 2 * r) * u(rng);
+        char line[160];
+        std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g,%.17g", L, r, H, D);
+        input += std::string(line) + "\n";
+        const double dims[] = {L, r, H, D};
+        char v[4][32];
+        for (int j = 0; j < 4; ++j) std::snprintf(v[j], sizeof v[j], "%.17g", dims[j]);
+        args.push_back({"--length", v[0], "--radius", v[1], "--height", v[2], "--diameter", v[3], "--turn"});
+    }
+    io::run_result table = io::run(exe, input, {"--csv"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    std::vector<std::string> rows;
+    std::string out = lf(table.out);
+    for (size_t at = out.find('\n') + 1, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+        rows.push_back(out.substr(at, end - at));
+    ASSERT_EQ(rows.size(), 1000u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::vector<double> f;
+        for (size_t at = 0, end; at <= rows[i].size(); at = end + 1) {
+            end = std::min(rows[i].find(',', at), rows[i].size());
+            f.push_back(at < end ? std::strtod(rows[i].substr(at, end - at).c_str(), nullptr) : NAN);
+        }
+        ASSERT_EQ(f.size(), 10u) << rows[i];
+        io::run_result one = io::run(exe, "", args[i]);
+        ASSERT_EQ(one.status, 0) << one.err;
+        size_t section = one.out.find("Over a whole turn");
+        EXPECT_EQ(four(f[4]), after(one.out, "Phi")) << rows[i];
+        EXPECT_EQ(four(f[5]), after(one.out, "Clearance, con rod centerline to cylinder bottom")) << rows[i];
+        EXPECT_EQ(sectioned(f[6]), after(one.out, "Crank angle from top dead center", section)) << rows[i];
+        EXPECT_EQ(sectioned(f[7]), after(one.out, "Phi", section)) << rows[i];
+        EXPECT_EQ(sectioned(f[8]), after(one.out, "Clearance, con rod centerline to cylinder bottom", section))
+            << rows[i];
+    }
+}
+
+}  // namespace

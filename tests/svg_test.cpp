@@ -1,0 +1,79 @@
+// The picture: written with the text output unchanged, not written where
+// --turn refuses, and a file that cannot be written is a failure. Its
+// layout and numbers are judged by tests/svg-check.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "io.h"
+
+namespace {
+
+const char *const exe = io::under_test(CLEARANCE_EXE);
+
+std::string temp_path(const char *name) {
+    const char *dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/clearance-svg-test-" + std::to_string(getpid()) + "-" + name;
+}
+
+bool exists(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+TEST(Svg, TheTextOutputIsUnchanged) {
+    std::string path = temp_path("a.svg");
+    const std::vector<std::string> dims = {"--length", "131", "--radius", "38.5", "--height", "85", "--diameter", "81"};
+    for (bool turn : {false, true}) {
+        std::vector<std::string> plain = dims, drawn = dims;
+        if (turn) plain.push_back("--turn"), drawn.push_back("--turn");
+        drawn.insert(drawn.begin(), {"--svg", path});
+        std::remove(path.c_str());
+        io::run_result a = io::run(exe, "", plain), b = io::run(exe, "", drawn);
+        EXPECT_EQ(b.out, a.out);
+        EXPECT_EQ(b.err, "");
+        EXPECT_EQ(b.status, 0);
+        EXPECT_TRUE(exists(path));
+    }
+    // With the dialogue too.
+    std::remove(path.c_str());
+    io::run_result talked = io::run(exe, "\n\n\n\n", {"--svg=" + path});
+    EXPECT_EQ(talked.out, io::run(exe, "\n\n\n\n").out);
+    EXPECT_TRUE(exists(path));
+    std::remove(path.c_str());
+}
+
+TEST(Svg, NoPictureWhereTheTurnIsRefused) {
+    std::string path = temp_path("b.svg");
+    std::remove(path.c_str());
+    io::run_result got = io::run(exe, "", {"--length", "2.4", "--radius", "0.6", "--height", "3.5", "--diameter", "1",
+                                           "--svg", path});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "clearance: no least clearance over a turn: the cylinder bottom must be below L + r, 3\n");
+    EXPECT_EQ(got.out.rfind("At worst case", 0), 0u) << "the report is written";
+    EXPECT_FALSE(exists(path));
+}
+
+TEST(Svg, AFileThatCannotBeWrittenIsAFailure) {
+    const std::vector<std::string> dims = {"--length", "2.4", "--radius", "0.6", "--height", "1.5", "--diameter", "1"};
+    struct row {
+        std::string path, err;
+    } rows[] = {
+        {"/nonexistent-dir/a.svg", "clearance: cannot write /nonexistent-dir/a.svg: No such file or directory\n"},
+        {"/dev/full", "clearance: cannot write /dev/full: No space left on device\n"},
+        {"/tmp", "clearance: cannot write /tmp: Is a directory\n"},
+    };
+    for (const row &r : rows) {
+        std::vector<std::string> args = dims;
+        args.insert(args.end(), {"--svg", r.path});
+        io::run_result got = io::run(exe, "", args);
+        EXPECT_EQ(got.status, 1) << r.path;
+        EXPECT_EQ(got.err, r.err);
+        EXPECT_EQ(got.out.rfind("At worst case", 0), 0u);
+    }
+}
+
+}  // namespace
