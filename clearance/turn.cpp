@@ -164,15 +164,48 @@ bool crossing(const crank &k, double *from, double *to) {
 }
 
 // The root of the slope between lo and hi, where it goes from below zero
-// to zero or above, to the last bit: bisection, because the slope is all
-// that is known to change sign there.
-double root(const unit &u, double lo, double hi) {
-    for (;;) {
-        double mid = lo + (hi - lo) / 2;
-        if (!(mid > lo && mid < hi)) break;
-        (slope(u, mid) < 0 ? lo : hi) = mid;
+// (flo) to zero or above (fhi), to within a few units in the last place of
+// the crank angle: Brent's method, which keeps the root bracketed as
+// bisection does and gets there in a handful of steps where bisection
+// takes fifty.
+double root(const unit &u, double lo, double hi, double flo, double fhi) {
+    double a = lo, b = hi, c = lo, fa = flo, fb = fhi, fc = flo, d = hi - lo, e = d;
+    for (int step = 0; step < 200; ++step) {
+        if ((fb > 0) == (fc > 0) && fb != 0) c = a, fc = fa, d = e = b - a;
+        if (std::fabs(fc) < std::fabs(fb)) {
+            a = b, b = c, c = a;
+            fa = fb, fb = fc, fc = fa;
+        }
+        double tol = 2 * 0x1p-53 * std::fabs(b), half = (c - b) / 2;
+        if (std::fabs(half) <= tol || fb == 0) break;
+        if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
+            // Inverse quadratic interpolation, or the secant where only two
+            // points are known; kept only while it beats bisection.
+            double s = fb / fa, p, q;
+            if (a == c) {
+                p = 2 * half * s;
+                q = 1 - s;
+            } else {
+                double qa = fa / fc, r = fb / fc;
+                p = s * (2 * half * qa * (qa - r) - (b - a) * (r - 1));
+                q = (qa - 1) * (r - 1) * (s - 1);
+            }
+            if (p > 0) q = -q;
+            else p = -p;
+            if (2 * p < std::min(3 * half * q - std::fabs(tol * q), std::fabs(e * q))) {
+                e = d;
+                d = p / q;
+            } else {
+                d = half, e = d;
+            }
+        } else {
+            d = half, e = d;
+        }
+        a = b, fa = fb;
+        b += std::fabs(d) > tol ? d : std::copysign(tol, half);
+        fb = slope(u, b);
     }
-    return lower(u, hi, lo) ? hi : lo;
+    return lower(u, c, b) ? c : b;
 }
 
 // Shortest text of v with six significant digits at most: "0.6", "3e+300".
@@ -227,23 +260,34 @@ turn least(const crank &k) {
     // where the crossing holds 90 degrees, points at every power of two of
     // the least lean's cosine from it: a rod barely longer than the crank
     // swings through a valley that narrow there, which even cells miss.
-    constexpr int cells = 64, near = 2 * 64;
+    constexpr int cells = 64, most = 2 * 60;
     struct point {
         double theta, slope;
     };
-    std::array<point, cells + 1 + near> grid;
-    size_t n = 0;
+    std::array<point, cells + 1> even;
     double cell = (t.to - t.from) / cells;
-    turning(t.from, cell, cells + 1, [&](int i, double s, double c) { grid[n++] = {t.from + cell * i, slope_at(u, s, c)}; });
-    grid[cells].theta = t.to;
+    turning(t.from, cell, cells + 1, [&](int i, double s, double c) { even[static_cast<size_t>(i)] = {t.from + cell * i, slope_at(u, s, c)}; });
+    even[cells].theta = t.to;
+    // Those near 90 degrees, in order: below it from the farthest in, then
+    // above it from the nearest out.
+    std::array<point, most> near;
+    size_t below = 0, n = 0;
     if (t.from < pi / 2 && pi / 2 < t.to) {
         double width = std::sqrt(u.om * (1 + u.rho)) / 64;
-        for (double d = std::max(width, 0x1p-60); d < cell && n + 2 <= grid.size(); d *= 2)
-            for (double theta : {pi / 2 - d, pi / 2 + d})
-                if (t.from < theta && theta < t.to) grid[n++] = {theta, slope(u, theta)};
-        std::sort(grid.begin(), grid.begin() + static_cast<long>(n),
-                  [](const point &a, const point &b) { return a.theta < b.theta; });
+        for (double d = std::max(width, 0x1p-60); d < cell && below < most / 2; d *= 2) ++below;
+        for (size_t i = 0; i < below; ++i) {
+            double d = std::max(width, 0x1p-60) * std::ldexp(1.0, static_cast<int>(below - 1 - i));
+            if (t.from < pi / 2 - d) near[n++] = {pi / 2 - d, slope(u, pi / 2 - d)};
+        }
+        for (size_t i = 0; i < below; ++i) {
+            double d = std::max(width, 0x1p-60) * std::ldexp(1.0, static_cast<int>(i));
+            if (pi / 2 + d < t.to) near[n++] = {pi / 2 + d, slope(u, pi / 2 + d)};
+        }
     }
+    std::array<point, cells + 1 + most> grid;
+    auto by_angle = [](const point &a, const point &b) { return a.theta < b.theta; };
+    n = static_cast<size_t>(std::merge(even.begin(), even.end(), near.begin(), near.begin() + static_cast<long>(n), grid.begin(),
+                                       by_angle) - grid.begin());
 
     // The least of the two ends and of every interior minimum.
     double best = t.from;
@@ -252,7 +296,8 @@ turn least(const crank &k) {
     };
     consider(t.to);
     for (size_t i = 1; i < n; ++i)
-        if (grid[i - 1].slope < 0 && grid[i].slope >= 0) consider(root(u, grid[i - 1].theta, grid[i].theta));
+        if (grid[i - 1].slope < 0 && grid[i].slope >= 0)
+            consider(root(u, grid[i - 1].theta, grid[i].theta, grid[i - 1].slope, grid[i].slope));
 
     t.theta = best;
     t.clearance = std::ldexp(at(u, best), u.e);
