@@ -6,149 +6,32 @@
 #include <atomic>
 #include <cfloat>
 #include <charconv>
-#include <clocale>
 #include <cmath>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <cctype>
 #include <limits>
+#ifndef _WIN32
 #include <locale.h>
+#endif
 
 #include "internal.h"
 
 namespace prompt_impl {
 
-// ---- the C locale, for this thread's calls only ----
+// ---- reading numbers in the C locale's form ----
 //
-// A host program's setlocale or uselocale must not turn 2.4 into "2,4" or
-// stop strtod at the ".", and the library must not change the locale the
-// host sees. So each call of the C library that depends on LC_NUMERIC gets
-// the C locale for that call alone, on the calling thread only: with POSIX,
-// newlocale once and uselocale around the call; the process-wide setlocale
-// is never called.
+// A host program's setlocale or uselocale must not stop strtod at the
+// ".", and the library must not change the locale the host sees, in any
+// thread: numbers are read with a C locale of the library's own, made
+// once (POSIX), or without any locale (Windows, and POSIX where no C
+// locale could be made).
 
-#ifdef _WIN32
-
-// The C runtime has no uselocale: the thread gets a locale of its own for
-// the call (_configthreadlocale), set to "C" for numbers, and both are
-// put back after. setlocale then changes this thread alone. The C library
-// here is mingw-w64's own C99 printf and strtod, which read the decimal
-// point from the thread's locale.
-namespace {
-struct c_numeric {
-    int mode;
-    bool set;
-    char saved[128];
-};
-
-void enter(c_numeric *c) {
-    c->mode = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
-    const char *now = std::setlocale(LC_NUMERIC, nullptr);
-    c->set = now && std::strcmp(now, "C") != 0 && std::strlen(now) < sizeof c->saved;
-    if (c->set) {
-        std::strcpy(c->saved, now);
-        std::setlocale(LC_NUMERIC, "C");
-    }
-}
-
-void leave(c_numeric *c) {
-    if (c->set) std::setlocale(LC_NUMERIC, c->saved);
-    _configthreadlocale(c->mode == _ENABLE_PER_THREAD_LOCALE ? _ENABLE_PER_THREAD_LOCALE : _DISABLE_PER_THREAD_LOCALE);
-}
-}  // namespace
-
-// The value of a number that from_chars found beyond T's range: an
-// infinity when its exponent, with the digits before the point, is above
-// zero, else zero. "1e999" and "123e307" are above, "1e-999" below.
-template <class T>
-T beyond(const char *p, const char *end, bool hex) {
-    long lead = 0, exp = 0;
-    bool seen = false, dot = false;
-    for (; p < end && (std::isxdigit(static_cast<unsigned char>(*p)) || *p == '.'); ++p) {
-        if (*p == '.') dot = true;
-        else if (!hex && (*p == 'e' || *p == 'E')) break;
-        else if (*p != '0' || seen) seen = true, lead += !dot;
-        else lead -= dot;
-    }
-    if (p < end && (*p == 'e' || *p == 'E' || *p == 'p' || *p == 'P')) {
-        ++p;
-        bool neg = *p == '-';
-        p += *p == '-' || *p == '+';
-        for (; p < end && *p >= '0' && *p <= '9'; ++p) exp = std::min(exp * 10 + (*p - '0'), 1L << 30);
-        if (neg) exp = -exp;
-    }
-    return (hex ? lead * 4 : lead) + exp > 0 ? std::numeric_limits<T>::infinity() : T(0);
-}
-
-// Reads a number as strtod does in the C locale, without any locale:
-// std::from_chars reads every digit, and around it stays only what strtod
-// takes that it does not (blanks, a "+", a "0x"). A value beyond the range
-// falls to the side its exponent says: an infinity of its sign above,
-// zero of its sign below. Sets *end as strtod does, *end = s when nothing
-// parsed.
-template <class T>
-T from_text(const char *s, char **end) {
-    const char *p = s;
-    while (*p && std::strchr(" \t\n\v\f\r", *p)) ++p;
-    bool neg = *p == '-';
-    const char *num = p + (neg || *p == '+'), *last = num + std::strlen(num);
-    T v = 0;
-    bool hex = num[0] == '0' && (num[1] == 'x' || num[1] == 'X');
-    std::from_chars_result r{num, std::errc::invalid_argument};
-    if (hex) {
-        // from_chars takes the digits after the "0x" only; "0x" alone is 0.
-        r = std::from_chars(num + 2, last, v, std::chars_format::hex);
-        if (r.ptr == num + 2) r = {num + 1, std::errc()}, v = 0;
-    } else if (*num != '-' && *num != '+') {
-        r = std::from_chars(num, last, v, std::chars_format::general);
-    }
-    if (r.ptr == num) {
-        if (end) *end = const_cast<char *>(s);
-        return 0;
-    }
-    if (end) *end = const_cast<char *>(r.ptr);
-    if (r.ec == std::errc::result_out_of_range) v = beyond<T>(num + 2 * hex, r.ptr, hex);
-    return neg ? -v : v;
-}
-
-// mingw-w64's strtod caps a written exponent at 19999 (gdtoa does, for
-// 16-bit ints), so that "2", 39999 zeros and "e-39999" reads as inf and a
-// 20,000-digit number as ten times itself: answers are read without it.
-double c_strtod(const char *s, char **end) { return from_text<double>(s, end); }
-
-float c_strtof(const char *s, char **end) { return from_text<float>(s, end); }
-
-int c_vsnprintf(char *buf, size_t n, const char *fmt, va_list ap) {
-    c_numeric c;
-    enter(&c);
-    int r = std::vsnprintf(buf, n, fmt, ap);
-    leave(&c);
-    return r;
-}
-
-#else
-
-// Made on first use. Threads that race to make it each make one, and all
-// but the first to publish free theirs: a guarded static would do the same
-// but brings the C++ runtime's guard, and its exceptions, into the program.
-static locale_t c_locale() {
-    static std::atomic<locale_t> made{nullptr};
-    locale_t c = made.load(std::memory_order_acquire);
-    if (c) return c;
-    locale_t mine = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    if (mine && !made.compare_exchange_strong(c, mine, std::memory_order_acq_rel)) {
-        freelocale(mine);
-        return c;
-    }
-    return mine;
-}
-
-// Without a C locale (newlocale refused it) a null locale must not reach
-// strtod_l. The number is then rewritten without its point, which alone of
-// its characters depends on the locale, "2.5e3" as "25e2" and "0x1.8p1" as
-// "0x18p-3", and read by strtod, which reads that text alike in every
-// locale. *end is set in the caller's text.
+// Reads the number s begins with as strtod reads it in the C locale,
+// without any locale: the number is rewritten without its point, which
+// alone of its characters depends on the locale, "2.5e3" as "25e2" and
+// "0x1.8p1" as "0x18p-3", and read by read(), which reads that text alike
+// in every locale. *end is set in the caller's text.
 template <class T, class F>
 T without_point(const char *s, char **end, F read) {
     auto digit = [](char ch, bool hex) {
@@ -166,9 +49,10 @@ T without_point(const char *s, char **end, F read) {
     if (*q == '.')
         for (++q; digit(*q, hex); ++q) ++fracs;
     if (ints + fracs == 0) {  // inf, nan or no number at all; ",5" is none in C
-        if (std::strchr("iInN", *p)) return read(s, end);
-        if (end) *end = const_cast<char *>(s);
-        return 0;
+        char *e = const_cast<char *>(sign);
+        T v = std::strchr("iInN", *p) ? read(sign, &e) : 0;
+        if (end) *end = e == sign ? const_cast<char *>(s) : e;
+        return e == sign ? 0 : v;
     }
     const char *mant_end = q;
     long exp = 0;
@@ -201,6 +85,62 @@ T without_point(const char *s, char **end, F read) {
     return v;
 }
 
+#ifdef _WIN32
+
+// mingw-w64's strtod caps a written exponent at 19999 (gdtoa does, for
+// 16-bit ints), so that "2", 39999 zeros and "e-39999" reads as inf and a
+// 20,000-digit number as ten times itself; and the C runtime has no locale
+// of a thread's own that the library could use without setting it. So
+// answers are read by std::from_chars, which reads every digit and knows
+// no locale, on the text without its point.
+
+// What from_chars gives for a text of digits and an exponent, as strtod
+// gives it: a value beyond the range falls to an infinity, or to zero, by
+// the side its exponent says.
+template <class T>
+T read_digits(const char *s, char **end) {
+    const char *num = s + (*s == '-' || *s == '+'), *last = num + std::strlen(num);
+    bool hex = num[0] == '0' && (num[1] == 'x' || num[1] == 'X');
+    T v = 0;
+    std::from_chars_result r = hex ? std::from_chars(num + 2, last, v, std::chars_format::hex)
+                                   : std::from_chars(num, last, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // No digit but zeros reads as zero; the text has no point, so the
+        // digits and the exponent give the side.
+        const char *p = num + 2 * hex, *mark = std::strpbrk(p, hex ? "pP" : "eE");
+        long digits = static_cast<long>((mark ? mark : last) - p), exp = mark ? std::strtol(mark + 1, nullptr, 10) : 0;
+        while (digits > 0 && *p == '0') ++p, --digits;
+        v = (hex ? 4 * digits : digits) + exp > 0 ? std::numeric_limits<T>::infinity() : T(0);
+    } else if (r.ec != std::errc()) {
+        r.ptr = s;
+        v = 0;
+    }
+    if (end) *end = const_cast<char *>(r.ptr);
+    return *s == '-' ? -v : v;
+}
+
+double c_strtod(const char *s, char **end) { return without_point<double>(s, end, read_digits<double>); }
+float c_strtof(const char *s, char **end) { return without_point<float>(s, end, read_digits<float>); }
+
+#else
+
+// Made on first use. Threads that race to make it each make one, and all
+// but the first to publish free theirs: a guarded static would do the same
+// but brings the C++ runtime's guard, and its exceptions, into the program.
+static locale_t c_locale() {
+    static std::atomic<locale_t> made{nullptr};
+    locale_t c = made.load(std::memory_order_acquire);
+    if (c) return c;
+    locale_t mine = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    if (mine && !made.compare_exchange_strong(c, mine, std::memory_order_acq_rel)) {
+        freelocale(mine);
+        return c;
+    }
+    return mine;
+}
+
+// Without a C locale (newlocale refused it) a null locale must not reach
+// strtod_l: the text without its point goes to strtod.
 double c_strtod(const char *s, char **end) {
     locale_t c = c_locale();
     return c ? strtod_l(s, end, c) : without_point<double>(s, end, [](const char *t, char **e) { return std::strtod(t, e); });
@@ -211,22 +151,7 @@ float c_strtof(const char *s, char **end) {
     return c ? strtof_l(s, end, c) : without_point<float>(s, end, [](const char *t, char **e) { return std::strtof(t, e); });
 }
 
-int c_vsnprintf(char *buf, size_t n, const char *fmt, va_list ap) {
-    locale_t c = c_locale(), saved = c ? uselocale(c) : static_cast<locale_t>(0);
-    int r = std::vsnprintf(buf, n, fmt, ap);
-    if (saved) uselocale(saved);
-    return r;
-}
-
 #endif
-
-int c_snprintf(char *buf, size_t n, const char *fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    int r = c_vsnprintf(buf, n, fmt, ap);
-    va_end(ap);
-    return r;
-}
 
 // ---- fixed digits ----
 
@@ -355,7 +280,7 @@ size_t put_float(char *out, double x, char letter, int prec) {
     auto fmt = letter == 'e' || letter == 'E'   ? std::chars_format::scientific
                : letter == 'g' || letter == 'G' ? std::chars_format::general
                                                 : std::chars_format::fixed;
-    char *end = std::to_chars(out, out + float_chars, x, fmt, prec).ptr;
+    char *end = std::to_chars(out, out + float_chars + static_cast<size_t>(prec > 0 ? prec : 0), x, fmt, prec).ptr;
     if (letter >= 'A' && letter <= 'Z')  // 1.5e+12 -> 1.5E+12, inf -> INF
         for (char *p = out; p < end; ++p)
             if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
@@ -415,19 +340,155 @@ static double read_back(char *p, size_t n) {
 
 // ---- fewest decimals ----
 
-int fewest(double x, bool single, char letter) {
-    bool fixed = letter == 'f' || letter == 'F';
+namespace {
+
+// The shortest digits that read back as x, d[0].d[1]...d[n-1] times 10^exp,
+// from one std::to_chars.
+struct shortest {
+    char d[24];
+    int n, exp;
+};
+
+shortest digits_of(double a) {
+    char buf[32];
+    char *end = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific).ptr;
+    shortest s{};
+    const char *p = buf;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') s.d[s.n++] = *p;
+    std::from_chars(p + 1 + (p[1] == '+'), end, s.exp);
+    return s;
+}
+
+// A decimal n * 10^e read as strtod reads it. Where n is at most 2^53 and
+// the power of ten at most 10^22, both are exact doubles and one IEEE
+// operation rounds as strtod does; a power above 22 that n's spare digits
+// take up is folded into n first: 6e23 is 60e22.
+double read_decimal(uint64_t n, int e) {
+    static constexpr auto tens = [] {
+        std::array<double, 23> t{};
+        double v = 1;
+        for (double &x : t) x = v, v *= 10;
+        return t;
+    }();
+    for (; e > 22 && n <= (uint64_t{1} << 53) / 10; --e) n *= 10;
+    if (n == 0) return 0;
+    if (n > uint64_t{1} << 53 || e < -22 || e > 22) {
+        char text[48];
+        char *o = std::to_chars(text, text + 24, n).ptr;
+        *o++ = 'e';
+        *std::to_chars(o, text + sizeof text - 1, e).ptr = 0;
+        return c_strtod(text, nullptr);
+    }
+    return e < 0 ? static_cast<double>(n) / tens[static_cast<size_t>(-e)] : static_cast<double>(n) * tens[static_cast<size_t>(e)];
+}
+
+// The shortest digits rounded to p significant digits, p below their
+// count, as n * 10^e. They round as x's exact value does, save where they
+// end in a 5 that makes a tie: a decimal nearer x than they are, with no
+// more digits, would have been shorter still. That tie alone returns
+// false, and the text decides.
+//   2.4 to 1 digit: 2 * 10^0     0.0123 to 2: 12 * 10^-3
+bool rounded(const shortest &s, int p, uint64_t *n, int *e) {
+    *n = 0;
+    for (int i = 0; i < p; ++i) *n = *n * 10 + static_cast<uint64_t>(s.d[i] - '0');
+    int next = p >= 0 ? s.d[p] - '0' : 0;
+    bool more = false;
+    for (int i = p + 1; p >= 0 && i < s.n; ++i) more = more || s.d[i] != '0';
+    if (next == 5 && !more) return false;
+    *n += next > 5 || (next == 5 && more);
+    *e = s.exp - p + 1;
+    return true;
+}
+
+}  // namespace
+
+// The trials of the definition, "%.<i><letter>" read back, for i from 0 to
+// 9, come from one exact digit string: x's shortest digits rounded where
+// each trial rounds. In fixed form the digits of a value that fits 64 bits
+// come faster still from its integer. With found, the digits of the trial
+// that served are given back, so that the text needs no second conversion.
+int fewest(double x, bool single, char letter, found *f) {
+    if (f) f->ok = false;
+    if (!std::isfinite(x)) return 10;  // inf - inf is no number: no trial reproduces it
+    bool fixed = letter == 'f' || letter == 'F', sci = letter == 'e' || letter == 'E';
+    double a = std::fabs(x);
+    shortest s{};
+    bool have = false;
     char buf[float_chars + 1];
     for (int i = 0; i <= 9; ++i) {
-        // The fixed text of n / 10^i reads back as that one exact quotient.
-        uint64_t n;
-        double back = fixed && fixed_digits(x, i, &n) && n <= uint64_t{1} << 53
-                          ? std::copysign(static_cast<double>(n) / static_cast<double>(pow10[i]), x)
-                          : read_back(buf, put_float(buf, x, letter, i));
+        uint64_t n = 0;
+        int e = 0;
+        bool known = false;
+        double back;
+        if (fixed && fixed_digits(x, i, &n) && n <= uint64_t{1} << 53) {
+            // The fixed text of n / 10^i reads back as that one exact quotient.
+            back = static_cast<double>(n) / static_cast<double>(pow10[static_cast<size_t>(i)]);
+        } else if (a == 0) {
+            back = 0;
+            known = true;
+        } else {
+            if (!have) s = digits_of(a), have = true;
+            int p = fixed ? s.exp + 1 + i : sci ? i + 1 : std::max(i, 1);
+            if (p >= s.n) back = a, known = true, n = 0;
+            else if (rounded(s, p, &n, &e)) back = read_decimal(n, e), known = true;
+            else back = std::fabs(read_back(buf, put_float(buf, a, letter, i)));
+        }
+        back = std::copysign(back, x);
         if (single) back = static_cast<float>(back);
-        if (std::fabs(x - back) < 1e-9) return i;
+        if (!(std::fabs(x - back) < 1e-9)) continue;
+        if (f && known) {
+            // The digits: the shortest's where none were dropped, else n's.
+            f->ok = true;
+            if (a == 0 || n == 0) {
+                f->n = a == 0 ? 1 : s.n;
+                std::memcpy(f->d, a == 0 ? "0" : s.d, static_cast<size_t>(f->n));
+                f->exp = a == 0 ? 0 : s.exp;
+            } else {
+                f->n = static_cast<int>(std::to_chars(f->d, f->d + sizeof f->d, n).ptr - f->d);
+                f->exp = e + f->n - 1;
+            }
+        }
+        return i;
     }
     return 10;
+}
+
+// "%.<p>g" from the digits that fewest found: fixed where the exponent lies
+// in [-4, p), else with an exponent of at least two digits, and no
+// trailing zeros.
+//   "24", 0, p 2 -> "2.4"    "12", 4, p 2 -> "1.2e+04"    "1", -5 -> "1e-05"
+size_t put_general(char *out, bool neg, const found &f, int p, bool upper) {
+    int nd = f.n;
+    while (nd > 1 && f.d[nd - 1] == '0') --nd;
+    char *o = out;
+    if (neg) *o++ = '-';
+    int x = f.exp;
+    if (f.d[0] == '0') nd = 1, x = 0;
+    if (x < -4 || x >= (p ? p : 1)) {
+        *o++ = f.d[0];
+        if (nd > 1) {
+            *o++ = '.';
+            for (int i = 1; i < nd; ++i) *o++ = f.d[i];
+        }
+        *o++ = upper ? 'E' : 'e';
+        *o++ = x < 0 ? '-' : '+';
+        int ax = x < 0 ? -x : x;
+        if (ax < 10) *o++ = '0';
+        o = std::to_chars(o, o + 4, ax).ptr;
+    } else if (x >= 0) {
+        for (int i = 0; i <= x; ++i) *o++ = i < nd ? f.d[i] : '0';
+        if (nd > x + 1) {
+            *o++ = '.';
+            for (int i = x + 1; i < nd; ++i) *o++ = f.d[i];
+        }
+    } else {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = 0; i < -x - 1; ++i) *o++ = '0';
+        for (int i = 0; i < nd; ++i) *o++ = f.d[i];
+    }
+    return static_cast<size_t>(o - out);
 }
 
 }  // namespace prompt_impl

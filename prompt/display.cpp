@@ -50,37 +50,6 @@ int ndec(const void *value, const char *spec) {
     return fewest(value_of(value, code), code == FT_F, letter ? letter : 'f');
 }
 
-// The directive was rebuilt from what split() understood, never taken
-// from the caller as it stands, and takes exactly one T.
-template <class T>
-static bool fmt_one(text *t, const char *dir, T v) {
-    int n = c_snprintf(t->p, t->cap, dir, v);
-    if (n < 0) return false;
-    if (grouped_cap(static_cast<size_t>(n)) > t->cap) {
-        if (!text_reserve(t, static_cast<size_t>(n))) return false;
-        c_snprintf(t->p, t->cap, dir, v);
-    }
-    t->n = static_cast<size_t>(n);
-    return true;
-}
-
-// Hands the integer v to the formatter as exactly the type that the
-// conversion's length and letter consume.
-static bool fmt_int(text *t, const conv &c, int64_t v) {
-    bool sgn = c.letter == 'd' || c.letter == 'i';
-    auto go = [&](auto s, auto u) { return sgn ? fmt_one(t, c.dir, s) : fmt_one(t, c.dir, u); };
-    using ssz = std::make_signed_t<size_t>;
-    using upd = std::make_unsigned_t<ptrdiff_t>;
-    switch (c.len) {
-    case 'l': return go(static_cast<long>(v), static_cast<unsigned long>(v));
-    case 'q': return go(static_cast<long long>(v), static_cast<unsigned long long>(v));
-    case 'j': return go(static_cast<intmax_t>(v), static_cast<uintmax_t>(v));
-    case 'z': return go(static_cast<ssz>(v), static_cast<size_t>(v));
-    case 't': return go(static_cast<ptrdiff_t>(v), static_cast<upd>(v));
-    default: return go(static_cast<int>(v), static_cast<unsigned>(v));
-    }
-}
-
 // The value of an integer or character kind, widened as the kind says.
 static int64_t int_of(const void *value, int code) {
     switch (code) {
@@ -94,36 +63,99 @@ static int64_t int_of(const void *value, int code) {
     }
 }
 
-// Formats the conversion alone; the text around it is written as it stands.
+// Formats the conversion alone, with the library's own formatter; the
+// text around it is written as it stands. False when the heap refuses
+// room for a text past the local buffer.
 static bool fmt_conv(text *t, const conv &c, const void *value, int code) {
-    if (code == FT_S) return fmt_one(t, c.dir, static_cast<const char *>(value));
-    if (code < FT_F) return fmt_int(t, c, int_of(value, code));
-    double x = value_of(value, code);
-    return c.len == 'L' ? fmt_one(t, c.dir, static_cast<long double>(x)) : fmt_one(t, c.dir, x);
+    static_assert(sizeof(scratch) < 8192, "on the stack");
+    scratch s;
+    char ch = code == FT_C ? load<char>(value) : 0;
+    piece p = code == FT_S  ? format_text(c, static_cast<const char *>(value))
+              : code == FT_C ? format_char(c, &ch)
+              : code < FT_F  ? format_int(c, int_of(value, code), &s)
+                             : format_float(c, value_of(value, code), &s);
+    size_t n = laid_size(c, p);
+    if (!text_reserve(t, n)) return false;
+    t->n = lay_out(t->p, c, p);
+    return true;
 }
 
-// Writes printf literal text: "%%" stands for "%".
-static void put_lit(sv s, long *count) {
-    for (size_t i; (i = s.find("%%")) != sv::npos; s.remove_prefix(i + 2)) put(first(s, i + 1), count);
-    put(s, count);
+// Printf literal text: "%%" stands for "%". Appended to o, or written
+// with put() when o is null; returns the length.
+static size_t lit(sv s, char *o, long *count) {
+    if (s.empty()) return 0;
+    size_t n = 0;
+    for (size_t i; (i = s.find("%%")) != sv::npos; s.remove_prefix(i + 2)) {
+        if (o) std::memcpy(o + n, s.data(), i + 1);
+        else put(first(s, i + 1), count);
+        n += i + 1;
+    }
+    if (o) std::memcpy(o + n, s.data(), s.size());
+    else put(s, count);
+    return n + s.size();
 }
 
 static int error_line() { return std::puts("vpr ERROR") < 0 ? -1 : 0; }
 
 // Hex, octal and hex-float digits are written as the C library writes
 // them: commas and powers of ten belong to decimal numbers only.
-static bool decimal(char letter) { return !std::strchr("oxXaA", letter); }
+static bool decimal(char letter) {
+    return letter != 'o' && letter != 'x' && letter != 'X' && letter != 'a' && letter != 'A';
+}
+
+// The integer specifiers most callers write, "d", "ld", "hu" and the like:
+// a length and d, i or u, with no flags, width or text around them.
+static bool plain_int(sv s, conv *c) {
+    size_t n = s.size();
+    if (n == 0 || n > 3 || (s[n - 1] != 'd' && s[n - 1] != 'i' && s[n - 1] != 'u')) return false;
+    sv len = first(s, n - 1);
+    c->len = len.empty() ? 0 : len == "h" ? 'h' : len == "hh" ? 'H' : len == "l" ? 'l' : len == "ll" ? 'q' : 1;
+    c->letter = s[n - 1];
+    return c->len != 1;
+}
+
+// Writes such an integer, grouped for every kind but the 8-bit ones, in
+// one write: the path of every integer prompt's default.
+static int plain(const char *label, const conv &c, int64_t v, bool grouped) {
+    scratch sc;
+    piece p = format_int(c, v, &sc);
+    sv name = label && *label ? sv(label) : sv();
+    char line[512];
+    if (name.size() > sizeof line - 64) return -2;  // the general path writes it
+    char *o = line;
+    if (!name.empty()) {
+        o = static_cast<char *>(std::memcpy(o, name.data(), name.size())) + name.size();
+        *o++ = ' ', *o++ = '=', *o++ = ' ';
+    }
+    char *start = o;
+    for (size_t i = 0; i < p.nprefix; ++i) *o++ = p.prefix[i];
+    for (size_t i = 0; i < p.nbody; ++i) {
+        if (grouped && i && (p.nbody - i) % 3 == 0) *o++ = ',';
+        *o++ = p.body[i];
+    }
+    size_t n = static_cast<size_t>(o - line);
+    return std::fwrite(line, 1, n, stdout) == n ? static_cast<int>(o - start) : -1;
+}
 
 int vpr(const char *label, const void *value, const char *spec) {
-    int code = cf(spec);
+    traits tr;
+    int code = classify(spec, &tr);
     if (code < 0 || code > 9) return error_line();
-    sv s = spec;
-    bool pct = has(s, "%");
+    sv s(spec, tr.len);
+    bool pct = tr.pct;
+    if (!pct && code >= FT_HD && code < FT_F) {
+        conv c{};
+        c.width = c.prec = -1;
+        if (plain_int(s, &c)) {
+            int r = plain(label, c, int_of(value, code), code >= FT_D);
+            if (r != -2) return r;
+        }
+    }
 
     text t;
     text_init(&t);
-    conv c;
-    bool ok = true, floating = code >= FT_F;
+    conv c{};
+    bool ok = true, floating = code >= FT_F, rewrite = false;
     double x = floating ? value_of(value, code) : 0;
     if (floating && !pct) {
         // "8.3lf m" -> "%.1lf m" for 2.4: the decimals are ndec's.
@@ -131,7 +163,17 @@ int vpr(const char *label, const void *value, const char *spec) {
         c.pre = {};
         c.post = from(s, s.find(letter) + 1);
         c.letter = letter;
-        t.n = put_float(t.p, x, letter, fewest(x, code == FT_F, letter));
+        // The e form of a finite value holds an exponent, so it is
+        // rewritten in engineering form from the value: no trial text.
+        rewrite = (letter == 'e' || letter == 'E') && std::isfinite(x);
+        if (letter == 'g' || letter == 'G') {
+            // The text from the digits the trials found, where they know them.
+            found f;
+            int i = fewest(x, code == FT_F, letter, &f);
+            t.n = f.ok ? put_general(t.p, std::signbit(x), f, i, letter == 'G') : put_float(t.p, x, letter, i);
+        } else if (!rewrite) {
+            t.n = put_float(t.p, x, letter, fewest(x, code == FT_F, letter));
+        }
     } else {
         ok = split(s, !pct, &c) && takes(c, code) && fmt_conv(&t, c, value, code);
     }
@@ -140,12 +182,11 @@ int vpr(const char *label, const void *value, const char *spec) {
     // The engineering form keeps the text around the conversion; the
     // grouping then sees only the number (here the mantissa).
     char exp[8] = "";
-    if (ok && floating && decimal(c.letter)) {
-        if (std::isfinite(x) && (has(c.pre, "eE") || has(sv(t.p, t.n), "eE") || has(c.post, "eE"))) {
-            int e = eng(x, code == FT_F, t.p, &t.n);
-            std::memcpy(exp, " E", 2);
-            *std::to_chars(exp + 2, exp + sizeof exp - 1, e).ptr = 0;
-        }
+    if (ok && floating && decimal(c.letter) && std::isfinite(x) &&
+        (rewrite || has(c.pre, "eE") || has(sv(t.p, t.n), "eE") || has(c.post, "eE"))) {
+        int e = eng(x, code == FT_F, t.p, &t.n);
+        std::memcpy(exp, " E", 2);
+        *std::to_chars(exp + 2, exp + sizeof exp - 1, e).ptr = 0;
     }
     if (ok && code >= FT_D && decimal(c.letter)) t.n = group(t.p, t.n);
     sv num(t.p, t.n);
@@ -154,16 +195,38 @@ int vpr(const char *label, const void *value, const char *spec) {
     if (!ok) {
         count = error_line();
     } else {
-        if (label && *label) {
-            put(label, &count);
-            put(" = ", &count);
-            count = count < 0 ? -1 : 0;
+        sv name = label && *label ? sv(label) : sv(), e = exp;
+        bool newline = tr.newline && !has(c.pre, "\n") && !has(num, "\n") && !has(c.post, "\n");
+        size_t head = name.empty() ? 0 : name.size() + 3;
+        size_t total = head + c.pre.size() + num.size() + e.size() + c.post.size() + newline;
+        char line[512];
+        if (total <= sizeof line) {
+            // One write for the whole: a stream's lock and its buffer once.
+            char *o = line;
+            if (head) {
+                std::memcpy(o, name.data(), name.size());
+                std::memcpy(o + name.size(), " = ", 3);
+                o += head;
+            }
+            if (!c.pre.empty()) o += lit(c.pre, o, nullptr);
+            o = static_cast<char *>(std::memcpy(o, num.data(), num.size())) + num.size();
+            for (char ch : e) *o++ = ch;
+            if (!c.post.empty()) o += lit(c.post, o, nullptr);
+            if (newline) *o++ = '\n';
+            size_t n = static_cast<size_t>(o - line);
+            count = std::fwrite(line, 1, n, stdout) == n ? static_cast<long>(n - head) : -1;
+        } else {
+            if (head) {
+                put(name, &count);
+                put(" = ", &count);
+                count = count < 0 ? -1 : 0;
+            }
+            lit(c.pre, nullptr, &count);
+            put(num, &count);
+            put(e, &count);
+            lit(c.post, nullptr, &count);
+            if (newline) put("\n", &count);
         }
-        put_lit(c.pre, &count);
-        put(num, &count);
-        put(exp, &count);
-        put_lit(c.post, &count);
-        if (has(s, "\n") && !has(c.pre, "\n") && !has(num, "\n") && !has(c.post, "\n")) put("\n", &count);
     }
     text_free(&t);
     return static_cast<int>(count);

@@ -27,12 +27,24 @@ inline sv first(sv s, size_t n) { return sv(s.data(), n); }
 // caller's "%999999999d" must not cost a gigabyte.
 constexpr int max_field = 4096;
 
-// One printf conversion cut out of a directive, with the text around it.
+// What one pass over a specifier finds: its kind, as cf() returns it and
+// with its "cf ERROR" line, and whether it holds a "%" and a newline.
+struct traits {
+    bool pct, newline;
+    size_t len;
+};
+int8_t classify(const char *spec, traits *t);
+
+// One printf conversion cut out of a directive, with the text around it,
+// as the library's own formatter takes it: only what C defines for the
+// letter is kept, so "%--++08.3lf" is minus, plus, width 8, precision 3.
 struct conv {
-    sv pre, post;    // literal text either side; "%%" still doubled
-    char dir[24];    // the conversion alone, rebuilt: "%-8.3lf"
-    char len;        // length: 0, 'H' (hh), 'h', 'l', 'q' (ll), 'j', 'z', 't', 'L'
-    char letter;     // conversion letter
+    sv pre, post;             // literal text either side; "%%" still doubled
+    bool minus, plus, space;  // the flags
+    bool hash, zero;
+    int width, prec;          // -1 when not given
+    char len;                 // length: 0, 'H' (hh), 'h', 'l', 'q' (ll), 'j', 'z', 't', 'L'
+    char letter;              // conversion letter
 };
 
 // Cuts a directive around its one conversion. With implicit set, d is a
@@ -74,20 +86,62 @@ constexpr size_t grouped_cap(size_t n) { return n + n / 3 + 1; }
 
 // ---- the exact decimal conversions ----
 
-// The C library's number routines in the C locale, whatever locale the
-// host program set for itself or for this thread; that stays as it was.
+// Numbers read as strtod and strtof read them in the C locale, whatever
+// locale the host program set for itself or for this thread, without
+// switching any.
 double c_strtod(const char *s, char **end);
 float c_strtof(const char *s, char **end);
-int c_snprintf(char *buf, size_t n, const char *fmt, ...);
 
 // Writes x as printf's "%.<prec><letter>" would, in the C locale, into
-// out (at least float_chars bytes). Returns the length.
+// out, which holds float_chars + prec bytes. Returns the
+// length.
 constexpr size_t float_chars = 400;  // "%.10f" of DBL_MAX is 320
 size_t put_float(char *out, double x, char letter, int prec);
 
+// The digits of the trial that fewest() took: d[0].d[1]..d[n-1] * 10^exp.
+// ok is false where they are not known and the text must be formatted.
+struct found {
+    char d[24];
+    int n, exp;
+    bool ok;
+};
+
 // What ndec returns for x written with letter; single: x is a float and is
-// read back at float precision.
-int fewest(double x, bool single, char letter);
+// read back at float precision. With f, the digits that served.
+int fewest(double x, bool single, char letter, found *f = nullptr);
+
+// "%.<p>g" of a value with those digits, its sign given apart.
+size_t put_general(char *out, bool neg, const found &f, int p, bool upper);
+
+// ---- the formatter: one conversion, as C writes it in the C locale ----
+
+// Room for the digits of any conversion: a precision of max_field and a
+// double's digits.
+struct scratch {
+    char d[max_field + float_chars + 8];
+};
+
+// A conversion's text before its padding: the sign or "0x", and the
+// digits, or a text's characters; zeros: whether the "0" flag may pad it.
+struct piece {
+    char prefix[4];
+    size_t nprefix;
+    const char *body;
+    size_t nbody;
+    bool zeros;
+};
+
+// An integer arrives widened, and is cut to the type the length names, as
+// printf's argument would be: "%hhu" of 300 is 44, "%hd" of 70000 4464.
+piece format_int(const conv &c, int64_t v, scratch *s);
+piece format_char(const conv &c, const char *ch);
+piece format_text(const conv &c, const char *text);
+piece format_float(const conv &c, double x, scratch *s);
+
+// The length of the conversion's text once padded to its width, and the
+// text, written into out, which holds laid_size.
+size_t laid_size(const conv &c, const piece &p);
+size_t lay_out(char *out, const conv &c, const piece &p);
 
 // ---- the notation stages ----
 

@@ -40,24 +40,37 @@ static bool digit(char ch) { return ch >= '0' && ch <= '9'; }
 // 1234567.891 -> 1,234,567.891    -123456 -> -123,456
 // "    1234"   -> "    1,234"      00001234 -> 00,001,234
 size_t group(char *buf, size_t n) {
-    // The integer part ends at the last "." or after the last digit.
-    sv s(buf, n);
-    size_t anchor = s.rfind('.');
-    if (anchor == sv::npos) {
-        anchor = s.find_last_of("0123456789");
-        if (anchor == sv::npos) return n;
-        ++anchor;
+    // The integer part ends at the last "." or after the last digit: one
+    // scan from the end finds both.
+    size_t anchor = 0, after_digit = 0;
+    for (size_t i = n; i > 0; --i) {
+        if (buf[i - 1] == '.') {
+            anchor = i;
+            break;
+        }
+        if (!after_digit && digit(buf[i - 1])) after_digit = i;
     }
-    // Commas go in from the right, so each one leaves the positions still
-    // to come where they were.
+    if (anchor) --anchor;
+    else if (after_digit) anchor = after_digit;
+    else return n;
+    size_t commas = 0;
     for (size_t pos = anchor; pos > 3;) {
         pos -= 3;
-        if (!digit(buf[pos - 1])) continue;
-        std::memmove(buf + pos + 1, buf + pos, n - pos);
-        buf[pos] = ',';
-        ++n;
+        commas += digit(buf[pos - 1]);
     }
-    return n;
+    // Commas go in from the right, each piece moved once; the digit test
+    // looks left of every piece moved, where nothing has moved yet.
+    size_t src = n, dst = n + commas;
+    for (size_t pos = anchor; pos > 3 && dst > src;) {
+        pos -= 3;
+        if (!digit(buf[pos - 1])) continue;
+        size_t len = src - pos;
+        dst -= len;
+        std::memmove(buf + dst, buf + pos, len);
+        buf[--dst] = ',';
+        src = pos;
+    }
+    return n + commas;
 }
 
 }  // namespace prompt_impl
