@@ -55,19 +55,19 @@ T without_point(const char *s, char **end, F read) {
         return e == sign ? 0 : v;
     }
     const char *mant_end = q;
-    long exp = 0;
+    long long exp = 0;
     char mark = hex ? 'p' : 'e';
     if ((*q | 0x20) == mark) {
         const char *e = q + 1;
         bool neg = *e == '-';
         e += *e == '-' || *e == '+';
         if (*e >= '0' && *e <= '9') {
-            for (; *e >= '0' && *e <= '9'; ++e) exp = std::min(exp * 10 + (*e - '0'), 1L << 40);
+            for (; *e >= '0' && *e <= '9'; ++e) exp = std::min(exp * 10 + (*e - '0'), 1LL << 40);
             if (neg) exp = -exp;
             q = e;
         }
     }
-    exp -= static_cast<long>(fracs) * (hex ? 4 : 1);
+    exp -= static_cast<long long>(fracs) * (hex ? 4 : 1);
     size_t n = static_cast<size_t>(mant_end - sign) + 32;
     char local[128], *buf = n <= sizeof local ? local : static_cast<char *>(std::malloc(n));
     if (!buf) {
@@ -108,7 +108,7 @@ T read_digits(const char *s, char **end) {
         // No digit but zeros reads as zero; the text has no point, so the
         // digits and the exponent give the side.
         const char *p = num + 2 * hex, *mark = std::strpbrk(p, hex ? "pP" : "eE");
-        long digits = static_cast<long>((mark ? mark : last) - p), exp = mark ? std::strtol(mark + 1, nullptr, 10) : 0;
+        long long digits = (mark ? mark : last) - p, exp = mark ? std::strtoll(mark + 1, nullptr, 10) : 0;
         while (digits > 0 && *p == '0') ++p, --digits;
         v = (hex ? 4 * digits : digits) + exp > 0 ? std::numeric_limits<T>::infinity() : T(0);
     } else if (r.ec != std::errc()) {

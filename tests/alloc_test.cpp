@@ -96,6 +96,32 @@ TEST(RefusedHeap, AValuesTextThatNeedsItWritesTheErrorLine) {
     }
 }
 
+TEST(RefusedHeap, AroundEveryBuffersEdge) {
+    // An answer of 127 characters and its terminator fill the 128 bytes on
+    // the stack; 128 and 200 need the heap.
+    for (size_t len : {127u, 128u, 200u}) {
+        std::string answer = std::string(len - 1, '0') + "7";
+        int16_t mem = 0;
+        io::feed(answer + "\n");
+        int n = 0;
+        io::out_of([&] { n = refused([&] { vin("P", &mem, "d", 5, ""); }); });
+        EXPECT_EQ(mem, len < 128 ? 7 : 5) << len << " characters";
+        EXPECT_EQ(n, len < 128 ? 0 : 1) << len << " characters";
+    }
+    // A value's text of n characters holds its commas too in the 512 bytes
+    // on the stack while n + n / 3 + 1 fit: %383d does, %384d does not.
+    for (int width : {341, 383, 384, 400}) {
+        std::string spec = "%" + std::to_string(width) + "d";
+        int16_t seven = 7;
+        int ret = 0, n = 0;
+        std::string out = io::out_of([&] { n = refused([&] { ret = vpr("", &seven, spec.c_str()); }); });
+        bool fits = width <= 383;
+        EXPECT_EQ(out, fits ? std::string(static_cast<size_t>(width - 1), ' ') + "7" : "vpr ERROR\n") << spec;
+        EXPECT_EQ(ret, fits ? width : 0) << spec;
+        EXPECT_EQ(n, fits ? 0 : 1) << spec;
+    }
+}
+
 TEST(RefusedHeap, WhatFitsNeverAsks) {
     // The calculator's own calls stay on the stack.
     double x = 0;

@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <locale.h>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "internal.h"
 #include "io.h"
 #include "prompt.h"
 #include "value.h"
@@ -194,3 +196,183 @@ TEST(Differential, NdecAndVprMatchSnprintfAndStrtod) {
 }
 
 }  // namespace
+
+// ---- the formatter, directive by directive ----
+//
+// Against glibc's snprintf, which follows the C standard here; mingw-w64's
+// does not ("% u" of 48 is " 48" there, "%#.0o" of 0 is "", a NaN loses
+// its sign), so on Windows the tables above, which hold the library's own
+// formatter to its definition, are what runs.
+
+#ifndef _WIN32
+
+namespace {
+
+using namespace prompt_impl;
+
+// The library's text for one directive of one value, from its parser and
+// formatter alone: what vpr writes before grouping and engineering form.
+std::string formatted(const std::string &dir, int code, double x, int64_t k) {
+    conv c{};
+    if (!split(dir, false, &c) || !takes(c, code)) return "(refused)";
+    scratch s;
+    piece p = code < FT_F ? format_int(c, k, &s) : format_float(c, x, &s);
+    std::string out(laid_size(c, p), '?');
+    lay_out(out.data(), c, p);
+    return out;
+}
+
+template <class T>
+std::string c_format(const std::string &dir, T v) {
+    char buf[1024];
+#ifdef _WIN32
+    int n = std::snprintf(buf, sizeof buf, dir.c_str(), v);
+#else
+    locale_t saved = uselocale(c_locale);
+    int n = std::snprintf(buf, sizeof buf, dir.c_str(), v);
+    uselocale(saved);
+#endif
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+// "%#g" by the C standard's own rule, from the C library's "%#e" and "%#f":
+// glibc drops the zeros where rounding carries into the next power of ten
+// ("%#g" of 999999.5 is "1.e+06" there, "1.00000e+06" by the rule).
+std::string hash_g(const std::string &dir, double x, bool wide) {
+    size_t at = dir.find_first_of(".lLgG", 1);
+    std::string head = dir.substr(0, at), tail = dir.substr(dir.find_first_of("gG"));
+    int p = 6;
+    if (dir[at] == '.') p = std::atoi(dir.c_str() + at + 1);
+    if (p == 0) p = 1;
+    std::string e = c_format("%." + std::to_string(p - 1) + "e", std::fabs(x));
+    int X = std::atoi(e.c_str() + e.find('e') + 1);
+    bool upper = tail[0] == 'G';
+    std::string len = wide ? "L" : "l";
+    std::string f = X < p && X >= -4 ? head + "." + std::to_string(p - 1 - X) + len + (upper ? "F" : "f")
+                                     : head + "." + std::to_string(p - 1) + len + (upper ? "E" : "e");
+    return wide ? c_format(f, static_cast<long double>(x)) : c_format(f, x);
+}
+
+// Every flag combination, widths none and 1 to 30, precisions none, "."
+// and 0 to 30: the directives of one letter, as C defines them (no "#"
+// for d, i and u, whose behaviour C leaves undefined; the library drops
+// it).
+std::vector<std::string> directives(char letter, const char *len) {
+    std::vector<std::string> out;
+    const char flags[] = "-+ #0";
+    for (int set = 0; set < 32; ++set) {
+        std::string f;
+        for (int b = 0; b < 5; ++b)
+            if (set >> b & 1) f += flags[b];
+        if (f.find('#') != std::string::npos && std::strchr("diu", letter)) continue;
+        for (int w = 0; w <= 30; ++w)
+            for (int p = -2; p <= 30; ++p) {
+                std::string d = "%" + f + (w ? std::to_string(w) : "");
+                if (p == -1) d += ".";
+                else if (p >= 0) d += "." + std::to_string(p);
+                out.push_back(d + len + letter);
+            }
+    }
+    return out;
+}
+
+TEST(Differential, EveryDirectiveOfEveryLetterMatchesSnprintf) {
+    const double reals[] = {0.0, -0.0, 1.0, 2.5, -1.5, 0.1, 1234567.891, 999999.5, 1e-300, 1e300,
+                            4.9406564584124654e-324, 1.7976931348623157e308, 1.0 / 3,
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::quiet_NaN()};
+    const int64_t ints[] = {0, 1, -1, 42, -42, 255, 65535, -32768, 2147483647, -2147483647 - 1, 4000000000};
+    size_t checked = 0, bad = 0;
+    for (char letter : std::string("diouxXeEfFgGaA")) {
+        bool floating = std::strchr("eEfFgGaA", letter);
+        for (const std::string &d : directives(letter, floating ? "l" : "")) {
+            if (floating) {
+                for (double x : reals) {
+                    bool hash_g_dir = (letter == 'g' || letter == 'G') && d.find('#') != std::string::npos;
+                    std::string want = hash_g_dir ? hash_g(d, x, false) : c_format(d, x);
+                    std::string got = formatted(d, FT_LF, x, 0);
+                    ++checked;
+                    if (got != want && bad++ < 10) ADD_FAILURE() << d << " of " << x << ": \"" << got << "\", not \"" << want << '"';
+                }
+            } else {
+                for (int64_t k : ints) {
+                    // An int, as printf's argument is: the library cuts the
+                    // wider value as the conversion's type does.
+                    std::string want = std::strchr("di", letter) ? c_format(d, static_cast<int>(k))
+                                                                 : c_format(d, static_cast<unsigned>(k));
+                    std::string got = formatted(d, FT_LD, 0, k);
+                    ++checked;
+                    if (got != want && bad++ < 10) ADD_FAILURE() << d << " of " << k << ": \"" << got << "\", not \"" << want << '"';
+                }
+            }
+        }
+    }
+    EXPECT_EQ(bad, 0u);
+    std::printf("%zu directives and values checked\n", checked);
+}
+
+TEST(Differential, LengthsMatchSnprintf) {
+    std::mt19937_64 rng(17);
+    size_t bad = 0;
+    const char *lens[] = {"hh", "h", "l", "ll", "j", "z", "t"};
+    for (int i = 0; i < 200000; ++i) {
+        int64_t k = static_cast<int64_t>(rng());
+        if (i % 3 == 0) k = static_cast<int32_t>(k);
+        if (i % 3 == 1) k = static_cast<int16_t>(k);
+        std::string len = lens[rng() % 7];
+        char letter = "diouxX"[rng() % 6];
+        const char *flags[] = {"", "-", "+", " ", "#", "0", "#0", "-+"};
+        std::string f = flags[rng() % 8];
+        if (f.find('#') != std::string::npos && std::strchr("diu", letter)) f = "";
+        int w = static_cast<int>(rng() % 25), p = static_cast<int>(rng() % 24) - 2;
+        std::string d = "%" + f + (w ? std::to_string(w) : "") + (p < 0 ? "" : "." + std::to_string(p)) + len + letter;
+        std::string want = len == "l"    ? c_format(d, static_cast<long>(k))
+                           : len == "ll" ? c_format(d, static_cast<long long>(k))
+                           : len == "j"  ? c_format(d, static_cast<intmax_t>(k))
+                           : len == "z"  ? c_format(d, static_cast<size_t>(k))
+                           : len == "t"  ? c_format(d, static_cast<ptrdiff_t>(k))
+                                         : c_format(d, static_cast<int>(k));
+        std::string got = formatted(d, FT_LD, 0, k);
+        if (got != want && bad++ < 10) ADD_FAILURE() << d << " of " << k << ": \"" << got << "\", not \"" << want << '"';
+    }
+    // A long double: the same digits as the double it holds, but its
+    // hexadecimal form leads with four bits (1.0L is 0x8p-3).
+    for (int i = 0; i < 100000; ++i) {
+        uint64_t b = rng();
+        double x;
+        std::memcpy(&x, &b, sizeof x);
+        if (i % 2) x = static_cast<double>(rng() % 1000000) / static_cast<double>(1 << (rng() % 20));
+        char letter = "aAeEfFgG"[rng() % 8];
+        if (std::strchr("fF", letter) && std::fabs(x) > 1e30) x = 1.5;
+        const char *flags[] = {"", "-", "+", " ", "#", "0", "#0", "-+"};
+        std::string f = flags[rng() % 8];
+        int w = static_cast<int>(rng() % 30), p = static_cast<int>(rng() % 22) - 2;
+        std::string d = "%" + f + (w ? std::to_string(w) : "") + (p < 0 ? "" : "." + std::to_string(p)) + "L" + letter;
+        bool hash_g_dir = (letter == 'g' || letter == 'G') && f.find('#') != std::string::npos;
+        std::string want = hash_g_dir ? hash_g(d, x, true) : c_format(d, static_cast<long double>(x));
+        std::string got = formatted(d, FT_LF, x, 0);
+        if (got != want && bad++ < 20) ADD_FAILURE() << d << " of " << x << ": \"" << got << "\", not \"" << want << '"';
+    }
+    EXPECT_EQ(bad, 0u);
+}
+
+// The million values through "%" directives too.
+TEST(Differential, RandomValuesThroughDirectives) {
+    std::mt19937_64 rng(99);
+    const char *dirs[] = {"%.17lg", "%le", "%lf", "%la", "%#.3lg", "%+015.6le", "%-24.10lf", "% .0la", "%lG", "%.0lE"};
+    size_t bad = 0;
+    for (size_t i = 0; i < count(); ++i) {
+        double x = random_value(rng, i, false);
+        if (std::fabs(x) > 1e60) x /= 1e250;  // "%lf" of 1e300 is 300 digits: kept below the buffer
+        for (const char *d : dirs) {
+            bool hash_g_dir = std::strchr(d, '#') && std::strchr(d, 'g');
+            std::string want = hash_g_dir ? hash_g(d, x, false) : c_format(d, x);
+            std::string got = formatted(d, FT_LF, x, 0);
+            if (got != want && bad++ < 10) ADD_FAILURE() << d << " of " << x << ": \"" << got << "\", not \"" << want << '"';
+        }
+    }
+    EXPECT_EQ(bad, 0u);
+}
+
+}  // namespace
+
+#endif  // not _WIN32

@@ -151,6 +151,9 @@ TEST(Display, IntegerCharacterAndTextKinds) {
         {"", v<int16_t>(7), "d m\n", "7 m\n", -2},
         {"", v<int32_t>(-7), "ld", "-7", -2},
         {"", v<int32_t>(-7), "%lld", "-7", -2},
+        // The length is kept: as hh, 128 would be -128.
+        {"", v<int32_t>(128), "%lld", "128", -2},
+        {"", v<int32_t>(128), "%hhd", "-128", -2},
         {"", v<int32_t>(-7), "%jd", "-7", -2},
         {"", v<int32_t>(255), "%lx (ld)", "ff (ld)", -2},
         {"", v<uint16_t>(7), "%#zo u", "07 u", -2},
@@ -218,6 +221,7 @@ TEST(Display, RefusedSpecifiersWriteOnlyTheErrorLines) {
         {"", txt("x"), "L", own, 0},
         {"label", txt("x"), "L", own, 0},
         {"", v<int32_t>(1), "%Ld", own, 0},
+        {"", v(2.4), "%llf", own, 0},
         {"", v(2.4f), "%d deg", own, 0},
         {"", v(2.4), "%lc", own, 0},
         {"", txt("a"), "%ls", own, 0},
