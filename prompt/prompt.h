@@ -9,9 +9,10 @@
  * Nothing is kept between calls. Numbers are written and read in the C
  * locale's form, a "." for the decimal point and "," between groups of
  * thousands, whatever locale the host program has set with setlocale() or
- * uselocale(); the host's locale is as it was after every call, and the
- * process's locale is never changed (on Windows, a locale of the calling
- * thread's own is set for the call, with _configthreadlocale).
+ * uselocale(), in any thread: the library formats every value itself and
+ * reads numbers with a C locale of its own, and never calls setlocale,
+ * uselocale, _configthreadlocale or printf. Calls from several threads are
+ * safe; each vpr() is one write, so its text is never cut by another's.
  */
 #ifndef PROMPT_H
 #define PROMPT_H
@@ -39,6 +40,30 @@ extern "C" {
  *   8     FT_F    float                     f, e, E, g, G
  *   9     FT_LF   double                    lf, Lf, le, lg, %8.3lf
  *  <0     FT_BAD  no kind recognised        x, hl, h, ""
+ *
+ * The kind comes from letters anywhere in the specifier, not from its
+ * conversion: a "c" anywhere makes a character, then an "s" a text; then
+ * d or i a 16-bit integer, u an unsigned one, and any of eEfFgG a float;
+ * an "h" narrows to 8 bits (a float to FT_LD), an "l" or "L" widens to 32
+ * bits (a float to a double). What follows from the rule, with the trap
+ * each sets:
+ *
+ *   An l with no kind letter is a text. "lx", "%#lx", "%lo", "%llx" and
+ *   "%la" are all FT_S: vpr() writes "vpr ERROR" for "%#lx", and
+ *   vin(..., "lx", ...) copies up to 40 bytes into the variable, past the
+ *   end of a uint32_t. Put a kind letter in the text: "%#lx (lu)" is FT_LU.
+ *
+ *   d is 16 bits, unlike printf's: an int read with "d" and answered 70000
+ *   holds 4464, the low 16 bits. Use int16_t with "d", int32_t with "ld".
+ *
+ *   Units belong in the label or in vin()'s units, never in the specifier:
+ *   its letters count. "lf cm" is a character (the c of cm); "lf deg" has
+ *   an e, so vpr() writes 14.0362 in engineering form, "14.0362 E0 deg",
+ *   and "lf feet" writes "2.4 E0 feet". vin("Bore", &b, "lf", 86, "mm")
+ *   shows "Bore [86 mm] ? ".
+ *
+ *   A padded width grows by its commas: "%8ld" of 1234567 is " 1,234,567",
+ *   ten characters; "%08ld" is "01,234,567".
  */
 #define FT_BAD (-1)
 #define FT_C 0
@@ -107,11 +132,13 @@ int ndec(const void *value, const char *spec);
  * The integer digits of every kind but FT_C to FT_HU are grouped by
  * thousands; only the number is grouped, never the text around it. The "'"
  * flag is accepted and changes nothing: this grouping is the only one.
- * Hex, octal and hex-float conversions (o, x, X, a, A) are written as the
- * C library writes them, never grouped or rewritten:
+ * Every conversion is written as C writes it in the C locale, flags, width
+ * and precision included. Octal, hex and hex-float conversions (o, x, X,
+ * a, A) are never grouped or rewritten, but need a kind letter besides
+ * their own, as above:
  *
- *   vpr("", &n, "id=%#lx")    n = 0x12345678   writes "id=0x12345678"
- *   vpr("", &c, "c")          c = 0            writes nothing, returns 0
+ *   vpr("", &n, "id=%#lx (ld)")   n = 0x12345678   writes "id=0x12345678 (ld)"
+ *   vpr("", &c, "c")              c = 0            writes nothing, returns 0
  *
  * A character is written as a C text, so the NUL character is none.
  * A newline anywhere in the specifier ends the output.
@@ -153,7 +180,9 @@ int vpr(const char *label, const void *value, const char *spec);
  *
  * An unrecognised specifier writes "cf ERROR" and "VIN ERROR" lines after
  * the prompt, reads nothing and leaves *value as it was. Null units count as
- * none. */
+ * none. When a write to standard output fails during the call, errno holds
+ * its cause when vin() returns, though reading the answer may have set it
+ * since. */
 void vin(const char *prompt, void *value, const char *spec, double dflt,
          const char *units);
 
