@@ -26,7 +26,7 @@ d12 = d13 - d23
 d14 = d34 * t
 d25 = d35 * s
 
-# Points in the plane, crank centre O at the origin, cylinder axis up.
+# Points in the plane, crank center O at the origin, cylinder axis up.
 alpha = math.acos(R / dist)  # crank angle from the axis
 O = (0.0, 0.0)
 P = (R * math.sin(alpha), R * math.cos(alpha))  # crank pin
@@ -161,6 +161,7 @@ emit("""<defs>
   .least { stroke: #2b7a2b; stroke-width: 1.5; stroke-dasharray: 7 4; opacity: 0.75; fill: none; }
   .leastcrank { stroke: #8a5a00; stroke-width: 1.5; stroke-dasharray: 7 4; opacity: 0.75; fill: none; }
   .leastnote { font-size: 12px; fill: #2b7a2b; }
+  .leastarc { stroke: #2b7a2b; stroke-width: 1.2; fill: none; }
 </style>
 <rect width="100%" height="100%" fill="white"/>""")
 text(W / 2, 30, "The report's position: the connecting rod square to the crank (default dimensions, to scale)", "title")
@@ -182,16 +183,23 @@ emit(f'<circle cx="{cx:.1f}" cy="{cy:.1f}" r="{R * v.k:.1f}" class="thin" stroke
 # The rod and crank where the clearance is least over a turn, dashed.
 line(v, O, P_least, "leastcrank")
 line(v, P_least, G_least, "least")
-x, y = v(P_least)
-text(x - 8, y - 8, f"{math.degrees(theta_least):.1f}°", "leastnote", "end")
+# The crank angle of the least, from top dead center (up the axis) to the
+# dashed crank, as an arc at the crank center.
+cx, cy = v(O)
+ra = 46
+emit(f'<path d="M {cx:.1f} {cy - ra:.1f} A {ra} {ra} 0 0 1 {cx + ra * math.sin(theta_least):.1f} '
+     f'{cy - ra * math.cos(theta_least):.1f}" class="leastarc"/>')
+half = theta_least / 2
+text(cx + (ra + 22) * math.sin(half), cy - (ra + 22) * math.cos(half) + 4, f"{math.degrees(theta_least):.1f}°",
+     "leastnote")
 text(30, HT - 14, f"Dashed: the crank and the rod where the clearance is least over a whole turn, "
-     f"{least:.4f} with the crank {math.degrees(theta_least):.1f}° from top dead centre", "leastnote", "start")
+     f"{least:.4f} with the crank {math.degrees(theta_least):.1f}° from top dead center", "leastnote", "start")
 line(v, O, P, "crank")
 line(v, P, G, "rod")
 for p, r in ((O, 5), (P, 5), (G, 6)):
     x, y = v(p)
     emit(f'<circle cx="{x:.1f}" cy="{y:.1f}" r="{r}" fill="white" stroke="#222" stroke-width="2"/>')
-text(cx - 10, cy + 22, "crank centre", "note", "end")
+text(cx - 10, cy + 22, "crank center", "note", "end")
 x, y = v(P)
 text(x + 12, y + 16, "crank pin", "note", "start")
 x, y = v(G)
@@ -205,9 +213,11 @@ u2 = ((G[0] - P[0]) / L, (G[1] - P[1]) / L)
 a, b, cc = (P[0] + k * u1[0], P[1] + k * u1[1]), (P[0] + k * (u1[0] + u2[0]), P[1] + k * (u1[1] + u2[1])), (P[0] + k * u2[0], P[1] + k * u2[1])
 emit('<polyline points="{}" class="thin"/>'.format(" ".join(f"{q[0]:.1f},{q[1]:.1f}" for q in map(v, (a, b, cc)))))
 dim(v, O, G, -70, "dist", -6)
-dim(v, P, O, 12, "radius", -6, 4)
+dim(v, O, P, 16, "radius", 0, 2)
 dim(v, G, P, -18, "length", 10, 0, 0.78)
 dim(v, O, (0, H), -140, "height", -10)
+# The bore, across the walls below their tops.
+dim(v, (-d34, top - 0.05), (d34, top - 0.05), 0, "diameter", 0, 10, 0.25)
 # phi at the gudgeon pin, between the axis and the rod.
 gx, gy = v(G)
 rr = 70
@@ -225,16 +235,16 @@ text(dv((0.24, 0))[0], 84, f"Detail at the bottom edge of the cylinder, {dv.k / 
 line(dv, (0, H - 0.19), (0, H + 0.22), "axis")
 line(dv, (d34 + WALL / dv.k, H), (d34 + WALL / dv.k, H + 0.22), "wall")
 line(dv, (-0.06, H), (d34 + 0.08, H), "bottom")
-# The rod centreline across the detail.
+# The rod centerline across the detail.
 ya, yb = H + 0.22, H - 0.17
 line(dv, ((dist - ya) * t, ya), ((dist - yb) * t, yb), "rod")
-text(dv(((dist - ya) * t, ya))[0] + 8, dv((0, ya))[1] + 14, "rod centreline", "note", "start")
+text(dv(((dist - ya) * t, ya))[0] + 8, dv((0, ya))[1] + 14, "rod centerline", "note", "start")
 # The rod at the least clearance, across the detail.
 def least_x(y):
     return P_least[0] + (y - P_least[1]) * (G_least[0] - P_least[0]) / (G_least[1] - P_least[1])
 line(dv, (least_x(H + 0.03), H + 0.03), (least_x(yb), yb), "least")
-x, y = dv((least_x(yb), yb))
-text(x + 6, y - 2, f"least, {least:.4f}", "leastnote", "start")
+x, y = dv((least_x(H + 0.03), H + 0.03))
+text(x + 8, y - 30, f"least, {least:.4f}", "leastnote", "start")
 line(dv, p3, p1, "perp")
 # The right angle at point 2.
 k = 0.018
@@ -256,11 +266,11 @@ dim(dv, p1, p4, -46, "d14", -8)
 dim(dv, p5, p2, -26, "d25", 8, 0)
 
 notes = [
-    "1  where the perpendicular from 3 to the rod centreline meets the cylinder axis",
-    "2  the foot of that perpendicular on the rod centreline",
+    "1  where the perpendicular from 3 to the rod centerline meets the cylinder axis",
+    "2  the foot of that perpendicular on the rod centerline",
     "3  the bottom edge of the cylinder wall, on the side the rod leans to",
     "4  the cylinder axis at the height of the cylinder bottom",
-    "5  where the rod centreline crosses the bottom of the cylinder",
+    "5  where the rod centerline crosses the bottom of the cylinder",
 ]
 for i, n in enumerate(notes):
     text(470, 560 + 20 * i, n, "note", "start")

@@ -126,9 +126,13 @@ inline bool crlf() {
     return v && *v == '1';
 }
 
+// An LF that has no CR before it gets one.
 inline std::string to_crlf(std::string_view s) {
     std::string out;
-    for (char ch : s) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) out += '\r';
+        out += s[i];
+    }
     return out;
 }
 
@@ -221,6 +225,7 @@ inline run_result run_fds(const char *path, int in, int out, const std::vector<s
         in, out);
     int status = status_of(pid);
     run_result r{"", slurp(err), status};
+    if (crlf()) r.err = from_crlf(r.err);
     close(err);
     return r;
 }
