@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,10 +21,13 @@ constexpr dim_option dims[] = {
     {"--length", LENGTH}, {"--radius", RADIUS}, {"--height", HEIGHT}, {"--diameter", DIAMETER}, {"--stroke", RADIUS},
 };
 
-bool fail(usage_error *e, const char *fmt, const char *a, const char *b = "", const char *c = "") {
-    // Values are the user's own text: cut long ones so that the line stays
-    // one short line.
-    std::snprintf(e->text, sizeof e->text, fmt, a, b, c);
+// The message, from a literal format of this file: the user's text only
+// ever arrives as an argument.
+__attribute__((format(printf, 2, 3))) bool fail(usage_error *e, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(e->text, sizeof e->text, fmt, ap);
+    va_end(ap);
     return false;
 }
 
@@ -84,7 +88,7 @@ bool parse(int argc, const char *const *argv, options *o, usage_error *e) {
         if (name == "--svg") {
             if (!take("engine.svg")) return false;
             if (o->svg) return fail(e, "clearance: --svg is given twice (\"%s\" and \"%s\")", show(o->svg).text, show(value).text);
-            if (!*value) return fail(e, "clearance: --svg needs a file name, as in --svg engine.svg", "");
+            if (!*value) return fail(e, "clearance: --svg needs a file name, as in --svg engine.svg");
             o->svg = value;
             continue;
         }

@@ -4,6 +4,7 @@
 // of its places that meets no other label and no line, so no text overlaps
 // at any size of units or any proportion.
 #include <algorithm>
+#include <cstdarg>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -60,8 +61,13 @@ struct canvas {
     size_t ntext;
 };
 
-void out(canvas *c, const char *fmt, auto... args) {
-    if (std::fprintf(c->f, fmt, args...) < 0) c->ok = false;
+// The file's text: every format is a literal of this file, which the
+// compiler checks against its arguments.
+__attribute__((format(printf, 2, 3))) void out(canvas *c, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    if (std::vfprintf(c->f, fmt, ap) < 0) c->ok = false;
+    va_end(ap);
 }
 
 void remember(canvas *c, pt a, pt b) {
@@ -206,9 +212,13 @@ void number_text(char *buf, size_t n, const char *prefix, double v, int decimals
 
 // ---- the plot ----
 
-// A step of 1, 2 or 5 times a power of ten that gives about n ticks.
+// A step of 1, 2 or 5 times a power of ten that gives about n ticks; 0
+// where the span is too small for a power of ten to divide it (below the
+// normal doubles), and the axis has ticks at its ends alone.
 double nice_step(double span, int n) {
-    double raw = span / n, p = std::pow(10.0, std::floor(std::log10(raw))), m = raw / p;
+    double raw = span / n;
+    if (!(raw >= 1e-300) || !std::isfinite(raw)) return 0;
+    double p = std::pow(10.0, std::floor(std::log10(raw))), m = raw / p;
     return (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * p;
 }
 
@@ -216,6 +226,10 @@ double nice_step(double span, int n) {
 // an exponent where that would take more than ten characters.
 void tick_text(char *buf, size_t n, double v, double step) {
     double a = std::fabs(step);
+    if (!(a > 0) || !std::isfinite(a)) {
+        std::snprintf(buf, n, "%.3g", v);
+        return;
+    }
     int d = std::max(0, -static_cast<int>(std::floor(std::log10(a) + 1e-9)));
     int len = std::snprintf(buf, n, "%.*f", std::min(d, 20), std::fabs(v) < a * 1e-6 ? 0.0 : v);
     if (len > 10) std::snprintf(buf, n, "%.3g", v);
@@ -265,6 +279,8 @@ bool svg(FILE *f, const crank &k, const worst &w, const turn &t) {
     line(&c, v.to({-s.k, s.H}), v.to({-s.k, top}), "stroke=\"#444\" stroke-width=\"3\"");
     line(&c, E, v.to({s.k, top}), "stroke=\"#444\" stroke-width=\"3\"");
     line(&c, v.to({0, lo_y}), v.to({0, top}), "stroke=\"#999\" stroke-width=\"0.8\" stroke-dasharray=\"8 3 2 3\"");
+    // The bottom line, across the bore at the walls' lower ends.
+    line(&c, v.to({-s.k, s.H}), E, "stroke=\"#888\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
     circle(&c, O, s.r * v.scale, "fill=\"none\" stroke=\"#999\" stroke-width=\"1\"");
     circle(&c, O, 3, "fill=\"black\"");
     circle(&c, E, 3, "fill=\"#c00\"");
@@ -378,8 +394,8 @@ bool svg(FILE *f, const crank &k, const worst &w, const turn &t) {
         lo -= pad, hi += pad, span = hi - lo;
     }
     double step = nice_step(span, 5);
-    double y_lo = std::floor(lo / step) * step, y_hi = std::ceil(hi / step) * step;
-    if (!(y_hi > y_lo)) y_lo = lo, y_hi = hi;
+    double y_lo = step > 0 ? std::floor(lo / step) * step : lo, y_hi = step > 0 ? std::ceil(hi / step) * step : hi;
+    if (!(y_hi > y_lo) || !std::isfinite(y_hi - y_lo)) y_lo = lo, y_hi = hi, step = 0;
     auto X = [&](double theta) { return px0 + (px1 - px0) * theta / pi; };
     auto Y = [&](double y) { return py1 - (py1 - py0) * ((y - y_lo) / (y_hi - y_lo)); };
     // Axes, ticks and their values, outside the plot.
@@ -392,11 +408,13 @@ bool svg(FILE *f, const crank &k, const worst &w, const turn &t) {
         text(&c, {x, py1 + 19}, buf, small, 'm');
     }
     text(&c, {(px0 + px1) / 2, py1 + 38}, "crank angle from top dead center, deg", small, 'm');
-    int ticks = static_cast<int>(std::lround((y_hi - y_lo) / step));
-    for (int i = 0; i <= ticks && i <= 20; ++i) {
-        double y = y_lo + step * i, yy = Y(y);
+    double each = step > 0 ? step : y_hi - y_lo;
+    double count = (y_hi - y_lo) / each;
+    int ticks = count >= 0 && count <= 20 ? static_cast<int>(std::lround(count)) : 1;
+    for (int i = 0; i <= ticks; ++i) {
+        double y = i == ticks ? y_hi : y_lo + each * i, yy = Y(y);
         line(&c, {px0 - 5, yy}, {px0, yy}, "stroke=\"black\" stroke-width=\"1\"");
-        tick_text(buf, sizeof buf, y, step);
+        tick_text(buf, sizeof buf, y, step > 0 ? step : 0);
         text(&c, {px0 - 8, yy + 4}, buf, small, 'r');
     }
     text(&c, {px0, py0 - 12}, "clearance, in the units of the dimensions", small, 'l');

@@ -1,6 +1,7 @@
 // Fuzzes the least clearance over a turn: any four doubles end in either a
 // refusal or a finite section that prints no nan or inf, and the least is
-// never above the clearance at any crank angle sampled in the crossing.
+// never above the clearance at any crank angle sampled in the crossing;
+// the picture of it is drawn without fault.
 //
 // Input: the four dimensions' bits (length, radius, height, diameter),
 // then any bytes, eight at a time, as fractions of the crossing to sample.
@@ -10,7 +11,13 @@
 #include "fuzz.h"
 #include "writers.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) { return 0; }
+// The picture is drawn too, to a stream that keeps nothing.
+static FILE *sink;
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    sink = std::fopen("/dev/null", "w");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 32) return 0;
@@ -35,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (n >= sizeof text) std::abort();
     for (const char *bad : {"nan", "inf", "NAN", "INF"})
         if (std::strstr(text, bad)) std::abort();
+    if (sink && !svg(sink, k, w, t)) std::abort();
 
     // The least is promised within 1e-9 of the largest dimension. A rod
     // within 1e-15 of the crank's length, nearly flat, leaves the

@@ -1,0 +1,20 @@
+# The library never calls the printf family or anything that sets a
+# locale: its undefined symbols, as nm lists them, hold none of them.
+#   cmake -DNM=nm -DLIB=libprompt.a -P tests/library-calls.cmake
+execute_process(COMMAND ${NM} -u ${LIB} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} -u ${LIB} failed")
+endif()
+string(REGEX MATCHALL "[ \t]U [^\n]+" undefined "${symbols}")
+set(bad)
+foreach(line ${undefined})
+  string(REGEX REPLACE "^[ \t]U " "" name "${line}")
+  if(name MATCHES "^_*(v?(s|sn|f|as|d)?printf|.*printf_chk|setlocale|uselocale|_configthreadlocale|localeconv)(@.*)?$")
+    list(APPEND bad ${name})
+  endif()
+endforeach()
+if(bad)
+  list(REMOVE_DUPLICATES bad)
+  message(FATAL_ERROR "the library calls ${bad}")
+endif()
+message(STATUS "no printf and no locale setting among the library's calls")
