@@ -98,13 +98,8 @@ csv_result csv_compute(const crank &k) {
     r.report = true;
     r.phi = w.phi;
     r.clearance = w.d23;
-    const char *why = no_turn(k, &m);
-    turn t{};
-    if (!why) {
-        t = least(k);
-        why = no_least(t);
-    }
-    if (why) {
+    turn t;
+    if (const char *why = over_a_turn(k, &t, &m)) {
         note(&r, "no least clearance over a turn: ", why);
         return r;
     }

@@ -90,4 +90,8 @@ turn least(const crank &k);
 // beyond the double range.
 const char *no_least(const turn &t);
 
+// The least over a turn into *t, or why there is none: no_turn(), then
+// least() and no_least().
+const char *over_a_turn(const crank &k, turn *t, reason *m);
+
 #endif

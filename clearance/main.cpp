@@ -157,13 +157,8 @@ int main(int argc, char **argv) {
     note_loss();
     if (!o.turn && !o.svg) return finish(0);
 
-    const char *why = no_turn(k, &m);
-    turn t{};
-    if (!why) {
-        t = least(k);
-        why = no_least(t);
-    }
-    if (why) {
+    turn t;
+    if (const char *why = over_a_turn(k, &t, &m)) {
         int status = finish(1);
         std::fprintf(stderr, "clearance: no least clearance over a turn: %s\n", why);
         return status;

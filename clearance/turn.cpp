@@ -245,6 +245,13 @@ const char *no_least(const turn &t) {
     return std::isfinite(t.clearance) ? nullptr : "the least clearance lies beyond 1.8e308";
 }
 
+const char *over_a_turn(const crank &k, turn *t, reason *m) {
+    *t = turn{};
+    if (const char *why = no_turn(k, m)) return why;
+    *t = least(k);
+    return no_least(*t);
+}
+
 double clearance_at(const crank &k, double theta) {
     unit u = normalised(k);
     return std::ldexp(at(u, theta), u.e);

@@ -18,15 +18,7 @@ namespace {
 
 const char *const exe = io::under_test(CLEARANCE_EXE);
 
-std::string fixture(const std::string &name) {
-    FILE *f = std::fopen((std::string(GOLDEN_DIR) + "/" + name).c_str(), "rb");
-    if (!f) return "(missing " + name + ")";
-    std::string s;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
+std::string fixture(const std::string &name) { return io::file(std::string(GOLDEN_DIR) + "/" + name); }
 
 // The program writes CR LF, as RFC 4180 has it; under a Windows build the
 // test's CR LF handling takes one CR off, so the comparison is on lines.

@@ -253,16 +253,7 @@ TEST(CommandLine, TurnAddsTheSectionAfterTheReport) {
 }
 
 // A fixture of tests/golden, as it stands.
-std::string golden(const std::string &name) {
-    std::string path = std::string(GOLDEN_DIR) + "/" + name;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return "(no " + path + ")";
-    std::string s;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
+std::string golden(const std::string &name) { return io::file(std::string(GOLDEN_DIR) + "/" + name); }
 
 TEST(CommandLine, HelpIsWhole) {
     io::run_result help = io::run(exe, "3\n", {"--help"});

@@ -187,33 +187,9 @@ struct run_result {
     int status;  // exit status, or 128 + signal
 };
 
-// Runs the program at path with args and input on its standard input; its
-// standard output goes to out_fd when one is given.
-inline run_result run(const char *path, std::string_view input, int out_fd = -1,
-                      const std::vector<std::string> &args = {}) {
-    int in = temp_with(crlf() ? to_crlf(input) : std::string(input)), out = out_fd >= 0 ? dup(out_fd) : temp_with(""),
-        err = temp_with("");
-    pid_t pid = spawn(
-        [&] {
-            dup2(err, 2);
-            exec_under(path, args);
-            return 127;
-        },
-        in, out);
-    int status = status_of(pid);
-    run_result r{out_fd >= 0 ? std::string() : slurp(out), slurp(err), status};
-    if (crlf()) r.out = from_crlf(r.out), r.err = from_crlf(r.err);
-    close(in);
-    close(out);
-    close(err);
-    return r;
-}
-
-inline run_result run(const char *path, std::string_view input, const std::vector<std::string> &args) {
-    return run(path, input, -1, args);
-}
-
-// The same with standard input and output on the descriptors given.
+// Runs the program at path with args, standard input and output on the
+// descriptors given; returns its status and what it wrote on standard
+// error.
 inline run_result run_fds(const char *path, int in, int out, const std::vector<std::string> &args) {
     int err = temp_with("");
     pid_t pid = spawn(
@@ -228,6 +204,33 @@ inline run_result run_fds(const char *path, int in, int out, const std::vector<s
     if (crlf()) r.err = from_crlf(r.err);
     close(err);
     return r;
+}
+
+// Runs the program at path with args and input on its standard input; its
+// standard output goes to out_fd when one is given.
+inline run_result run(const char *path, std::string_view input, int out_fd = -1,
+                      const std::vector<std::string> &args = {}) {
+    int in = temp_with(crlf() ? to_crlf(input) : std::string(input)), out = out_fd >= 0 ? dup(out_fd) : temp_with("");
+    run_result r = run_fds(path, in, out, args);
+    if (out_fd < 0) r.out = crlf() ? from_crlf(slurp(out)) : slurp(out);
+    close(in);
+    close(out);
+    return r;
+}
+
+inline run_result run(const char *path, std::string_view input, const std::vector<std::string> &args) {
+    return run(path, input, -1, args);
+}
+
+// A file's bytes, or a text that names it when it cannot be read.
+inline std::string file(const std::string &path) {
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return "(cannot read " + path + ")";
+    std::string s;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+    std::fclose(f);
+    return s;
 }
 
 // Waits until the process pid blocks reading its standard input: Linux
