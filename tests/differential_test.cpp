@@ -239,13 +239,14 @@ std::string c_format(const std::string &dir, T v) {
 // glibc drops the zeros where rounding carries into the next power of ten
 // ("%#g" of 999999.5 is "1.e+06" there, "1.00000e+06" by the rule).
 std::string hash_g(const std::string &dir, double x, bool wide) {
+    if (!std::isfinite(x)) return wide ? c_format(dir, static_cast<long double>(x)) : c_format(dir, x);
     size_t at = dir.find_first_of(".lLgG", 1);
     std::string head = dir.substr(0, at), tail = dir.substr(dir.find_first_of("gG"));
     int p = 6;
     if (dir[at] == '.') p = std::atoi(dir.c_str() + at + 1);
     if (p == 0) p = 1;
     std::string e = c_format("%." + std::to_string(p - 1) + "e", std::fabs(x));
-    int X = std::atoi(e.c_str() + e.find('e') + 1);
+    int X = std::atoi(e.c_str() + e.find('e') + 1);  // finite: "d.dde+XX"
     bool upper = tail[0] == 'G';
     std::string len = wide ? "L" : "l";
     std::string f = X < p && X >= -4 ? head + "." + std::to_string(p - 1 - X) + len + (upper ? "F" : "f")
