@@ -79,21 +79,27 @@ int decimals_for(double v) {
 
 size_t value_text(double v, char *out, size_t cap) {
     int n = std::snprintf(out, cap, "%.*f", decimals_for(v), v);
-    return n < 0 ? 0 : static_cast<size_t>(n);
+    return n < 0 ? 0 : std::min(static_cast<size_t>(n), cap ? cap - 1 : 0);
+}
+
+// A section's value, as value_text writes it.
+static void value(sink *s, double v) {
+    char buf[400];
+    add(s, buf, value_text(v, buf, sizeof buf));
 }
 
 size_t section(const crank &k, const worst &w, const turn &t, char *out, size_t cap) {
     sink s{out, cap, 0};
     add(&s, "\nOver a whole turn of the crank, at the least clearance:\nCrank angle from top dead center = ");
-    number(&s, t.theta * degrees, decimals_for(t.theta * degrees));
+    value(&s, t.theta * degrees);
     add(&s, " deg\nPhi = ");
-    number(&s, t.phi * degrees, decimals_for(t.phi * degrees));
+    value(&s, t.phi * degrees);
     add(&s, " deg\nClearance, con rod centerline to cylinder bottom = ");
-    number(&s, t.clearance, decimals_for(t.clearance));
+    value(&s, t.clearance);
     add(&s, "\n");
     if (t.clearance < 0) {
         add(&s, "The rod's centerline passes beyond the cylinder's bottom edge by ");
-        number(&s, -t.clearance, decimals_for(t.clearance));
+        value(&s, -t.clearance);
         add(&s, ", so the rod strikes the cylinder.\n");
     }
 

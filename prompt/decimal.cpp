@@ -289,21 +289,38 @@ size_t put_float(char *out, double x, char letter, int prec) {
 
 // ---- reading back ----
 
-// Reads a number that put_float wrote back as strtod would, fast for the
-// short texts that ndec tries. When the digits form an integer of at most
-// 2^53 and the power of ten is at most 10^22, both are exact doubles and one
-// IEEE product or quotient rounds exactly as strtod does (Clinger's fast
-// path). Anything else goes to strtod. std::from_chars would do as well but
-// brings the C++ exception runtime into the program, and its start-up cost.
-static double read_back(char *p, size_t n) {
-#if FLT_EVAL_METHOD == 0
-    // 1e0 to 1e22, the powers of ten that doubles hold exactly.
+// A decimal n * 10^e read as strtod reads it. Where n is at most 2^53 and
+// the power of ten at most 10^22, both are exact doubles and one IEEE
+// operation rounds as strtod does; a power above 22 that n's spare digits
+// take up is folded into n first: 6e23 is 60e22.
+static double read_decimal(uint64_t n, int e) {
     static constexpr auto tens = [] {
         std::array<double, 23> t{};
         double v = 1;
         for (double &x : t) x = v, v *= 10;
         return t;
     }();
+    for (; e > 22 && n <= (uint64_t{1} << 53) / 10; --e) n *= 10;
+    if (n == 0) return 0;
+    // Where arithmetic is wider than double it would round twice.
+    bool exact = FLT_EVAL_METHOD == 0 && n <= uint64_t{1} << 53 && e >= -22 && e <= 22;
+    if (exact) {
+        double v = static_cast<double>(n);
+        return e < 0 ? v / tens[static_cast<size_t>(-e)] : v * tens[static_cast<size_t>(e)];
+    }
+    char text[48];
+    char *o = std::to_chars(text, text + 24, n).ptr;
+    *o++ = 'e';
+    *std::to_chars(o, text + sizeof text - 1, e).ptr = 0;
+    return c_strtod(text, nullptr);
+}
+
+// Reads a number that put_float wrote back as strtod would, fast for the
+// short texts that ndec tries: digits of at most 19 significant figures
+// and an exponent go to read_decimal, anything else to strtod.
+// std::from_chars would do as well but brings the C++ exception runtime
+// into the program, and its start-up cost.
+static double read_back(char *p, size_t n) {
     const char *s = p, *end = p + n;
     bool neg = s < end && *s == '-', dot = false;
     s += neg;
@@ -328,12 +345,10 @@ static double read_back(char *p, size_t n) {
         exp += eneg ? -e : e;
     }
     while (exp < 0 && m && m % 10 == 0) m /= 10, ++exp;  // 2.400000000 -> 24e-1
-    if (s == end && m <= (uint64_t{1} << 53) && (m == 0 || (exp >= -22 && exp <= 22))) {
-        double v = static_cast<double>(m);
-        v = exp < 0 ? v / tens[-exp] : v * tens[exp];
+    if (s == end) {
+        double v = read_decimal(m, exp);
         return neg ? -v : v;
     }
-#endif
     p[n] = 0;
     return c_strtod(p, nullptr);
 }
@@ -358,29 +373,6 @@ shortest digits_of(double a) {
         if (*p != '.') s.d[s.n++] = *p;
     std::from_chars(p + 1 + (p[1] == '+'), end, s.exp);
     return s;
-}
-
-// A decimal n * 10^e read as strtod reads it. Where n is at most 2^53 and
-// the power of ten at most 10^22, both are exact doubles and one IEEE
-// operation rounds as strtod does; a power above 22 that n's spare digits
-// take up is folded into n first: 6e23 is 60e22.
-double read_decimal(uint64_t n, int e) {
-    static constexpr auto tens = [] {
-        std::array<double, 23> t{};
-        double v = 1;
-        for (double &x : t) x = v, v *= 10;
-        return t;
-    }();
-    for (; e > 22 && n <= (uint64_t{1} << 53) / 10; --e) n *= 10;
-    if (n == 0) return 0;
-    if (n > uint64_t{1} << 53 || e < -22 || e > 22) {
-        char text[48];
-        char *o = std::to_chars(text, text + 24, n).ptr;
-        *o++ = 'e';
-        *std::to_chars(o, text + sizeof text - 1, e).ptr = 0;
-        return c_strtod(text, nullptr);
-    }
-    return e < 0 ? static_cast<double>(n) / tens[static_cast<size_t>(-e)] : static_cast<double>(n) * tens[static_cast<size_t>(e)];
 }
 
 // The shortest digits rounded to p significant digits, p below their

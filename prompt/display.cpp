@@ -103,6 +103,43 @@ static bool decimal(char letter) {
     return letter != 'o' && letter != 'x' && letter != 'X' && letter != 'a' && letter != 'A';
 }
 
+// Writes the label's " = " part (not counted), the text before the
+// number, the number, its exponent, the text after it and a newline,
+// returning the number of characters written but the label's, or -1.
+// One write where it fits the stack: a stream's lock and buffer once.
+static long write_value(sv name, sv pre, sv num, sv exp, sv post, bool newline) {
+    size_t head = name.empty() ? 0 : name.size() + 3;
+    size_t total = head + pre.size() + num.size() + exp.size() + post.size() + newline;
+    long count = 0;
+    char line[512];
+    if (total > sizeof line) {
+        if (head) {
+            put(name, &count);
+            put(" = ", &count);
+            count = count < 0 ? -1 : 0;
+        }
+        lit(pre, nullptr, &count);
+        put(num, &count);
+        put(exp, &count);
+        lit(post, nullptr, &count);
+        if (newline) put("\n", &count);
+        return count;
+    }
+    char *o = line;
+    if (head) {
+        std::memcpy(o, name.data(), name.size());
+        std::memcpy(o + name.size(), " = ", 3);
+        o += head;
+    }
+    o += lit(pre, o, nullptr);
+    o = static_cast<char *>(std::memcpy(o, num.data(), num.size())) + num.size();
+    for (char ch : exp) *o++ = ch;
+    o += lit(post, o, nullptr);
+    if (newline) *o++ = '\n';
+    size_t n = static_cast<size_t>(o - line);
+    return std::fwrite(line, 1, n, stdout) == n ? static_cast<long>(n - head) : -1;
+}
+
 // The integer specifiers most callers write, "d", "ld", "hu" and the like:
 // a length and d, i or u, with no flags, width or text around them.
 static bool plain_int(sv s, conv *c) {
@@ -114,27 +151,20 @@ static bool plain_int(sv s, conv *c) {
     return c->len != 1;
 }
 
-// Writes such an integer, grouped for every kind but the 8-bit ones, in
-// one write: the path of every integer prompt's default.
-static int plain(const char *label, const conv &c, int64_t v, bool grouped) {
+// Writes such an integer, grouped for every kind but the 8-bit ones: the
+// path of every integer prompt's default, past the directive's parsing
+// and layout.
+static int plain(sv name, const conv &c, int64_t v, bool grouped) {
     scratch sc;
     piece p = format_int(c, v, &sc);
-    sv name = label && *label ? sv(label) : sv();
-    char line[512];
-    if (name.size() > sizeof line - 64) return -2;  // the general path writes it
-    char *o = line;
-    if (!name.empty()) {
-        o = static_cast<char *>(std::memcpy(o, name.data(), name.size())) + name.size();
-        *o++ = ' ', *o++ = '=', *o++ = ' ';
-    }
-    char *start = o;
+    char num[48];  // a sign, 20 digits and their commas
+    char *o = num;
     for (size_t i = 0; i < p.nprefix; ++i) *o++ = p.prefix[i];
     for (size_t i = 0; i < p.nbody; ++i) {
         if (grouped && i && (p.nbody - i) % 3 == 0) *o++ = ',';
         *o++ = p.body[i];
     }
-    size_t n = static_cast<size_t>(o - line);
-    return std::fwrite(line, 1, n, stdout) == n ? static_cast<int>(o - start) : -1;
+    return static_cast<int>(write_value(name, {}, sv(num, static_cast<size_t>(o - num)), {}, {}, false));
 }
 
 int vpr(const char *label, const void *value, const char *spec) {
@@ -143,13 +173,11 @@ int vpr(const char *label, const void *value, const char *spec) {
     if (code < 0 || code > 9) return error_line();
     sv s(spec, tr.len);
     bool pct = tr.pct;
+    sv name = label && *label ? sv(label) : sv();
     if (!pct && code >= FT_HD && code < FT_F) {
         conv c{};
         c.width = c.prec = -1;
-        if (plain_int(s, &c)) {
-            int r = plain(label, c, int_of(value, code), code >= FT_D);
-            if (r != -2) return r;
-        }
+        if (plain_int(s, &c)) return plain(name, c, int_of(value, code), code >= FT_D);
     }
 
     text t;
@@ -195,38 +223,8 @@ int vpr(const char *label, const void *value, const char *spec) {
     if (!ok) {
         count = error_line();
     } else {
-        sv name = label && *label ? sv(label) : sv(), e = exp;
         bool newline = tr.newline && !has(c.pre, "\n") && !has(num, "\n") && !has(c.post, "\n");
-        size_t head = name.empty() ? 0 : name.size() + 3;
-        size_t total = head + c.pre.size() + num.size() + e.size() + c.post.size() + newline;
-        char line[512];
-        if (total <= sizeof line) {
-            // One write for the whole: a stream's lock and its buffer once.
-            char *o = line;
-            if (head) {
-                std::memcpy(o, name.data(), name.size());
-                std::memcpy(o + name.size(), " = ", 3);
-                o += head;
-            }
-            if (!c.pre.empty()) o += lit(c.pre, o, nullptr);
-            o = static_cast<char *>(std::memcpy(o, num.data(), num.size())) + num.size();
-            for (char ch : e) *o++ = ch;
-            if (!c.post.empty()) o += lit(c.post, o, nullptr);
-            if (newline) *o++ = '\n';
-            size_t n = static_cast<size_t>(o - line);
-            count = std::fwrite(line, 1, n, stdout) == n ? static_cast<long>(n - head) : -1;
-        } else {
-            if (head) {
-                put(name, &count);
-                put(" = ", &count);
-                count = count < 0 ? -1 : 0;
-            }
-            lit(c.pre, nullptr, &count);
-            put(num, &count);
-            put(e, &count);
-            lit(c.post, nullptr, &count);
-            if (newline) put("\n", &count);
-        }
+        count = write_value(name, c.pre, num, exp, c.post, newline);
     }
     text_free(&t);
     return static_cast<int>(count);
