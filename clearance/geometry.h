@@ -56,10 +56,16 @@ double square_angle(const worst &w);
 // the rod leans to +x, towards the bottom edge E = (D/2, H); the other half
 // turn is its mirror image.
 
-// The signed distance from E to the rod's line through P and G at crank
-// angle theta (radians): positive when E lies beyond the line from the
-// axis. Any theta; meaningful while the rod crosses the bottom line.
+// The signed distance from E to the rod's centreline, the segment from P
+// to G, at crank angle theta (radians): positive when E lies beyond the
+// rod from the axis. Where the foot of the perpendicular from E falls past
+// the crank pin, off the rod, it is |E - P|. Any theta; meaningful while
+// the rod crosses the bottom line.
 double clearance_at(const crank &k, double theta);
+
+// |E - P| at crank angle theta: how far the crank pin's centre is from
+// the bottom edge.
+double pin_distance(const crank &k, double theta);
 
 // The same at n crank angles first, first + step, ... into y[0 .. n-1],
 // each within a few units in the last place of the angle: for a chart.
@@ -93,5 +99,31 @@ const char *no_least(const turn &t);
 // The least over a turn into *t, or why there is none: no_turn(), then
 // least() and no_least().
 const char *over_a_turn(const crank &k, turn *t, reason *m);
+
+// ---- the rod's outline ----
+//
+// The rod has a body about its centreline: the beam, a band of half its
+// width about the segment P-G, and the big end, a disc about P that the cap,
+// the bolt heads and the nuts sweep. While the rod crosses the bottom line
+// the edge E is the point of the wall nearest both: the rest of the wall
+// lies above E, beyond the rod's reach from below the line.
+
+struct outline {
+    double width;    // of the beam, in the plane of the crank
+    double big_end;  // the radius about the crank pin
+};
+
+enum class part { beam, big_end };
+
+struct rod_least {
+    double theta;      // crank angle of the least
+    double clearance;  // the outline's least: negative where the rod strikes E
+    part by;           // the part nearest E there; the beam where both are
+};
+
+// The outline's least over the crossing of t, the least() of the same
+// dimensions: the beam's, t.clearance - width / 2 at t.theta, or the big
+// end's, least |E - P| - big_end, whichever is smaller.
+rod_least least_rod(const crank &k, const turn &t, const outline &o);
 
 #endif

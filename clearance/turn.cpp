@@ -26,6 +26,9 @@ struct unit {
     double hm1;      // H/L - 1, from H - L where that is exact
     double kr;       // (D/2) r / L^2, the bore's pull on the slope
     double k, r;     // D/2 and r over 2^e
+    double h;        // H over 2^e; inf where H dwarfs both, and the rod's foot is never off it
+    double hr;       // H/r
+    double edge;     // the crank angle at which the crank pin points at E
     int e;
 };
 
@@ -46,6 +49,9 @@ unit normalised(const crank &c) {
     std::frexp(std::max(c.diameter / 2, c.radius), &u.e);
     u.k = std::ldexp(c.diameter, -1 - u.e);
     u.r = std::ldexp(c.radius, -u.e);
+    u.h = std::ldexp(c.height, -u.e);
+    u.hr = c.height / c.radius;
+    u.edge = std::atan2(c.diameter / 2, c.height);
     return u;
 }
 
@@ -65,16 +71,36 @@ double below(const unit &u, double s, double c, double q) {
     return u.hm1 + u.rho * u.rho * s * s / (1 + q) - u.rho * c;
 }
 
-// The clearance over 2^e.
+// The clearance to the rod's line, extended past its pins, over 2^e.
+double line_dist(const unit &u, double s, double c, double q) { return u.k * q + u.r * s * below(u, s, c, q); }
+
+// (E - P) . (G - P) over L 2^e: below zero where the foot of the
+// perpendicular from E falls past the crank pin, off the rod, and the
+// crank pin is the rod's nearest point. It never falls past the gudgeon
+// pin while the rod crosses the bottom: E lies below G and beside the axis.
+double along(const unit &u, double s, double c, double q) { return q * (u.h - u.r * c) - u.rho * s * (u.k - u.r * s); }
+
+// |E - P| over 2^e. Only where along() < 0 is H - r cos known to be within
+// a few of D/2 and r, and so within range over 2^e.
+double pin_dist(const unit &u, double s, double c) { return std::hypot(u.k - u.r * s, u.h - u.r * c); }
+
+// The clearance to the rod, the segment from P to G, over 2^e.
 double dist(const unit &u, double s, double c) {
     double q = lean_cos(u, s, c);
-    return u.k * q + u.r * s * below(u, s, c, q);
+    return along(u, s, c, q) < 0 ? pin_dist(u, s, c) : line_dist(u, s, c, q);
 }
 
-// The slope of the clearance by the crank angle, over r/L and 2^e: the
-// same sign, and no underflow when rho does.
+// The slope of the clearance by the crank angle, over r: the same sign,
+// and no underflow when rho does. Off the rod's foot it is the slope of
+// |E - P|, r ((H - r cos) sin - (D/2 - r sin) cos) / |E - P|; the two meet
+// where the foot crosses the pin, so the slope has no jump for the
+// search's brackets to trip on.
 double slope_at(const unit &u, double s, double c) {
     double q = lean_cos(u, s, c);
+    if (along(u, s, c, q) < 0) {
+        double x = u.k - u.r * s, y = u.h - u.r * c;
+        return (y * s - x * c) / std::hypot(x, y);
+    }
     return -u.kr * s * c / q + c * below(u, s, c, q) + u.rho * s * s * (1 + u.rho * c / q);
 }
 
@@ -85,9 +111,36 @@ double at(const unit &u, double theta) { return dist(u, std::sin(theta), std::co
 // bore's: a crank 1e-18 of its rod changes the clearance below the last
 // bit of a double, yet decides where it is least.
 //   q_a - q_b = rho^2 (s_b - s_a)(s_b + s_a) / (q_a + q_b)
+// The clearance less D/2, over r, formed without D/2 itself: beside a
+// bore near the top of the double range the crank changes the clearance
+// below its last bit, and r over 2^e underflows, yet the crank decides
+// where it is least.
+//   on the rod:   (D/2 (q - 1) + r s below) / r = s (below - kr s / (1 + q)),
+//                 with q - 1 = -rho^2 s^2 / (1 + q) and (D/2) rho^2 = kr r
+//   off its foot: (|E - P| - D/2) / r = (y / (|E - P| + x)) (y / r) - s,
+//                 x = D/2 - r s, y = H - r c
+double excess(const unit &u, double s, double c, double q, bool off) {
+    // kr may be inf, beside a crank that vanishes over the bore; with the rod
+    // on the axis the line's clearance is D/2 exactly.
+    if (!off) return s == 0 ? 0 : s * (below(u, s, c, q) - u.kr * s / (1 + q));
+    double x = u.k - u.r * s, y = u.h - u.r * c, d = std::hypot(x, y);
+    if (x < 0) return (d - x) / u.r - s;  // r is above D/2 here, and in range
+    double near = y / (d + x);
+    return near == 0 ? -s : near * (u.hr - c) - s;
+}
+
+// Off the rod's foot at both, the nearer crank pin is the one nearer E's
+// own crank angle, |E - P|^2 = (|E| - r)^2 + 4 r |E| sin^2((theta - edge) / 2):
+// that decides where even the excess ties.
 bool lower(const unit &u, double a, double b) {
     double sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b);
     double qa = lean_cos(u, sa, ca), qb = lean_cos(u, sb, cb);
+    bool pa = along(u, sa, ca, qa) < 0, pb = along(u, sb, cb, qb) < 0;
+    if (pa || pb) {
+        double va = excess(u, sa, ca, qa, pa), vb = excess(u, sb, cb, qb, pb);
+        if (va != vb || !(pa && pb)) return va < vb;
+        return std::fabs(a - u.edge) < std::fabs(b - u.edge);
+    }
     double dq = u.rho * u.rho * ((sb - sa) * (sb + sa)) / (qa + qb);
     double crank = sa * below(u, sa, ca, qa) - sb * below(u, sb, cb, qb);
     double d = u.k * dq + u.r * crank;
@@ -313,6 +366,28 @@ turn least(const crank &k) {
     double s = std::sin(best);
     t.phi = std::atan2(u.rho * s, lean_cos(u, s, std::cos(best)));
     return t;
+}
+
+double pin_distance(const crank &k, double theta) {
+    // Over the largest of D/2, r and |H|, so that nothing overflows, and
+    // in E's own polar form, which keeps its digits where the pin nearly
+    // meets the edge: |E - P|^2 = (|E| - r)^2 + 4 r |E| sin^2((theta - edge) / 2).
+    int e;
+    std::frexp(std::max({k.diameter / 2, k.radius, std::fabs(k.height)}), &e);
+    double x = std::ldexp(k.diameter, -1 - e), h = std::ldexp(k.height, -e), r = std::ldexp(k.radius, -e);
+    double to_e = std::hypot(x, h), half = std::sin((theta - std::atan2(x, h)) / 2);
+    return std::ldexp(std::sqrt((to_e - r) * (to_e - r) + 4 * r * to_e * half * half), e);
+}
+
+rod_least least_rod(const crank &k, const turn &t, const outline &o) {
+    // The least of the least: each part's least over the crossing, then the
+    // smaller. The pin is nearest E where it points at E, or else at the
+    // end of the crossing nearer that, for |E - P| grows with the angle
+    // from there.
+    double at = std::clamp(std::atan2(k.diameter / 2, k.height), t.from, t.to);
+    double big = pin_distance(k, at) - o.big_end, beam = t.clearance - o.width / 2;
+    if (big < beam) return {at, big, part::big_end};
+    return {t.theta, beam, part::beam};
 }
 
 void sample(const crank &k, double first, double step, int n, double *y) {

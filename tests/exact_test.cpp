@@ -113,6 +113,10 @@ TEST(Exact, LeastClearanceAtTheEdgesOfDoublePrecision) {
             ASSERT_LT(k.height, k.length) << ctx;
             theta = std::clamp(pi / 2, double(f.from), double(f.to));
         }
+        // So does a mechanism below 1e-30 of the bore: the edge is then far
+        // past the foot of the perpendicular, the crank pin is the rod's
+        // nearest point, and it is nearest where it points at the edge.
+        if (std::max(k.length, std::fabs(k.height)) / k.diameter < 1e-30) theta = std::clamp(std::atan2(k.diameter / 2, k.height), double(f.from), double(f.to));
         EXPECT_NEAR(t.theta * deg, theta * deg, 1e-5) << ctx;
         worst_clearance = std::max(worst_clearance, std::fabs(t.clearance - double(f.clearance)) / scale);
         worst_angle = std::max(worst_angle, std::fabs(t.theta - theta) * deg);

@@ -114,13 +114,23 @@ namespace {
 using namespace turn_model;
 
 TEST(Turn, AtTheReportsPositionTheClearanceIsTheReports) {
-    const crank rows[] = {{2.4, 0.6, 1.5, 1.0}, {131, 38.5, 85, 81}, {800, 200, 450, 320},
-                          {150, 45, 60, 90},    {3, 4, 1, 2},         {1e-200, 1e-200, 0, 2}};
-    for (const crank &k : rows) {
+    // Where the foot of the perpendicular lies on the rod the report's line
+    // and the rod agree; where it falls past the crank pin the rod's
+    // nearest point is the pin.
+    struct row {
+        crank k;
+        bool on_rod;
+    } rows[] = {{{2.4, 0.6, 1.5, 1.0}, true}, {{131, 38.5, 85, 81}, true}, {{800, 200, 450, 320}, true},
+                {{150, 45, 60, 90}, true},    {{3, 4, 1, 2}, false},        {{1e-200, 1e-200, 0, 2}, false}};
+    for (const row &r : rows) {
+        const crank &k = r.k;
         worst w = solve(k);
-        double at = clearance_at(k, square_angle(w));
-        EXPECT_NEAR(at, w.d23, 1e-12 * std::max({k.length, k.radius, std::fabs(k.height), k.diameter}))
+        double at = clearance_at(k, square_angle(w)), scale = std::max({k.length, k.radius, std::fabs(k.height), k.diameter});
+        EXPECT_NEAR(at, r.on_rod ? w.d23 : pin_distance(k, square_angle(w)), 1e-12 * scale)
             << k.length << ' ' << k.radius << ' ' << k.height << ' ' << k.diameter;
+        if (!r.on_rod) {
+            EXPECT_GT(at, w.d23 + 0.1 * scale);
+        }
     }
 }
 

@@ -51,21 +51,37 @@ template <class T> dual<T> sin(dual<T> a) { return {sine(a.v), cosine(a.v) * a.d
 template <class T> dual<T> cos(dual<T> a) { return {cosine(a.v), -sine(a.v) * a.d}; }
 template <class T> dual<T> sqrt(dual<T> a) { return {root2(a.v), a.d / (2 * root2(a.v))}; }
 
+// What a model measures the clearance to.
+enum class to { centreline, big_end, outline };
+
 // The model straight from the points: P on the crank circle, G on the
 // axis a rod's length above it, and the distance of E = (D/2, H) from the
-// line P-G as the cross product with its unit direction.
+// segment P-G: the cross product with its unit direction where the
+// projection of E falls between the pins, else the distance to the pin.
+// With an outline, the beam is W/2 nearer and the big end R about P.
 template <class T>
 struct basic_model {
     T L, r, H, D;
+    T W = 0, R = 0;
+    to what = to::centreline;
 
     dual<T> c(T x) const { return {x, 0}; }
     dual<T> px(dual<T> t) const { return c(r) * sin(t); }
     dual<T> py(dual<T> t) const { return c(r) * cos(t); }
     dual<T> gy(dual<T> t) const { return py(t) + sqrt(c(L * L) - px(t) * px(t)); }
-    dual<T> clearance(dual<T> t) const {
+    dual<T> pin(dual<T> t) const {
+        dual<T> ex = c(D / 2) - px(t), ey = c(H) - py(t);
+        return sqrt(ex * ex + ey * ey);
+    }
+    dual<T> segment(dual<T> t) const {
         dual<T> ux = c(0) - px(t), uy = gy(t) - py(t), len = sqrt(ux * ux + uy * uy);
         dual<T> ex = c(D / 2) - px(t), ey = c(H) - py(t);
+        if ((ex * ux + ey * uy).v < 0) return pin(t);
         return (ex * uy - ey * ux) / len;
+    }
+    dual<T> clearance(dual<T> t) const {
+        dual<T> beam = segment(t) - c(W / 2), big = pin(t) - c(R);
+        return what == to::centreline ? segment(t) : what == to::big_end ? big : big.v < beam.v ? big : beam;
     }
     T at(T t) const { return clearance({t, 0}).v; }
     T slope(T t) const { return clearance({t, 1}).d; }
