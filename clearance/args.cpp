@@ -57,6 +57,7 @@ bool number(const char *text, double *v) {
 bool parse(int argc, const char *const *argv, options *o, usage_error *e) {
     *o = options{};
     const char *by[5] = {};  // the text each dimension option was given, by its place in dims
+    const char *by_outline[2] = {};  // and --rod-width's and --big-end's
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "--help" || a == "-h" || a == "--version") {
@@ -90,6 +91,21 @@ bool parse(int argc, const char *const *argv, options *o, usage_error *e) {
             if (o->svg) return fail(e, "clearance: --svg is given twice (\"%s\" and \"%s\")", show(o->svg).text, show(value).text);
             if (!*value) return fail(e, "clearance: --svg needs a file name, as in --svg engine.svg");
             o->svg = value;
+            continue;
+        }
+        if (name == "--rod-width" || name == "--big-end") {
+            bool width = name == "--rod-width";
+            const char *opt = width ? "--rod-width" : "--big-end";
+            if (!take(width ? "22" : "33")) return false;
+            const char *&was = by_outline[width ? 0 : 1];
+            if (was) return fail(e, "clearance: %s is given twice (\"%s\" and \"%s\")", opt, show(was).text, show(value).text);
+            double v;
+            if (!number(value, &v) || v < 0)
+                return fail(e, "clearance: %s \"%s\" is not a finite number of 0 or more, such as %s", opt, show(value).text,
+                            width ? "22" : "33");
+            was = value;
+            o->rod = true;
+            (width ? o->body.width : o->body.big_end) = v + 0.0;  // -0 as 0
             continue;
         }
         int which = -1;

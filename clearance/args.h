@@ -16,6 +16,8 @@ struct options {
     const char *svg;  // the picture's file, or nullptr
     bool given[4];    // which dimensions came as options
     double value[4];  // and their values, by enum dim; --stroke gives RADIUS
+    bool rod;         // --rod-width or --big-end: the rod's outline is asked for
+    outline body;     // its dimensions, 0 where not given
 };
 
 // A usage error, for one line on standard error: at most 200 characters,
@@ -27,7 +29,8 @@ struct usage_error {
 // Reads argv[1 .. argc-1] into *o. Returns false, with the reason in *e,
 // for an argument that is not an option, a missing or malformed value, an
 // option given twice, --radius with --stroke, --help or --version with
-// anything else, and --csv with a dimension, --turn or --svg.
+// anything else, and --csv with a dimension, --turn or --svg (the rod's
+// outline goes with --csv, for every row).
 bool parse(int argc, const char *const *argv, options *o, usage_error *e);
 
 // Whether text is a whole finite number in C form, as strtod reads it in

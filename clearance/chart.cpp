@@ -198,3 +198,29 @@ size_t section(const crank &k, const worst &w, const turn &t, char *out, size_t 
     else if (cap) out[cap - 1] = 0;
     return s.n;
 }
+
+const char *part_name(part p) { return p == part::beam ? "beam" : "big end"; }
+
+size_t rod_section(const outline &o, const rod_least &r, char *out, size_t cap) {
+    sink s{out, cap, 0};
+    add(&s, "\nThe rod's outline: beam width ");
+    value(&s, o.width);
+    add(&s, ", big end radius ");
+    value(&s, o.big_end);
+    add(&s, "\nOver a whole turn of the crank, at the outline's least clearance:\nCrank angle from top dead center = ");
+    value(&s, r.theta * degrees);
+    add(&s, " deg\nClearance, con rod ");
+    add(&s, part_name(r.by));
+    add(&s, " to cylinder bottom = ");
+    value(&s, r.clearance);
+    add(&s, "\n");
+    if (r.clearance < 0) {
+        add(&s, r.by == part::beam ? "The rod's beam" : "The rod's big end");
+        add(&s, " strikes the cylinder's bottom edge: relieve the edge by ");
+        value(&s, -r.clearance);
+        add(&s, ".\n");
+    }
+    if (s.n < cap) out[s.n] = 0;
+    else if (cap) out[cap - 1] = 0;
+    return s.n;
+}

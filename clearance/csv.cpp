@@ -16,6 +16,8 @@
 #endif
 
 const char csv_header[] = "length,radius,height,diameter,phi,clearance,least_angle,least_phi,least_clearance,note";
+const char csv_rod_header[] =
+    "length,radius,height,diameter,phi,clearance,least_angle,least_phi,least_clearance,rod_clearance,rod_angle,rod_part,note";
 
 namespace {
 
@@ -72,20 +74,43 @@ void note(csv_result *r, const char *what, const char *why) {
 
 }  // namespace
 
-bool csv_engine(std::string_view line, crank *k) {
-    double *slot[4] = {&k->length, &k->radius, &k->height, &k->diameter};
-    for (int i = 0; i < 4; ++i) {
-        size_t comma = i < 3 ? line.find(',') : line.size();
+int csv_numbers(std::string_view line, double *v, int most) {
+    for (int i = 0; i < most; ++i) {
+        size_t comma = line.find(',');
+        bool last = comma == std::string_view::npos;
         // Cut by hand: substr would bring the exception runtime in.
-        if (comma == std::string_view::npos || !field(std::string_view(line.data(), comma), slot[i])) return false;
-        line = i < 3 ? std::string_view(line.data() + comma + 1, line.size() - comma - 1) : std::string_view();
+        if (!field(std::string_view(line.data(), last ? line.size() : comma), v + i)) return 0;
+        if (last) return i + 1;
+        line = std::string_view(line.data() + comma + 1, line.size() - comma - 1);
     }
+    return 0;
+}
+
+bool csv_engine(std::string_view line, crank *k) {
+    double v[4];
+    if (csv_numbers(line, v, 4) != 4) return false;
+    *k = {v[0], v[1], v[2], v[3]};
     return true;
 }
 
-bool csv_names(std::string_view line) { return line == "length,radius,height,diameter"; }
+int csv_names(std::string_view line) {
+    // As spreadsheets write them: in any case, with blanks around.
+    static constexpr std::string_view names[] = {"length", "radius", "height", "diameter", "rod_width", "big_end"};
+    int n = 0;
+    for (;; ++n) {
+        size_t comma = line.find(',');
+        bool last = comma == std::string_view::npos;
+        std::string_view name = trim(std::string_view(line.data(), last ? line.size() : comma));
+        if (n == 6 || name.size() != names[n].size()) return 0;
+        for (size_t i = 0; i < name.size(); ++i)
+            if ((name[i] >= 'A' && name[i] <= 'Z' ? name[i] - 'A' + 'a' : name[i]) != names[n][i]) return 0;
+        if (last) break;
+        line = std::string_view(line.data() + comma + 1, line.size() - comma - 1);
+    }
+    return n + 1 == 4 || n + 1 == 6 ? n + 1 : 0;
+}
 
-csv_result csv_compute(const crank &k) {
+csv_result csv_compute(const crank &k, const outline *o) {
     csv_result r{};
     r.dims = true;
     r.k = k;
@@ -107,10 +132,25 @@ csv_result csv_compute(const crank &k) {
     r.least_angle = t.theta * degrees_per_radian;
     r.least_phi = t.phi * degrees_per_radian;
     r.least_clearance = t.clearance;
+    if (!o) return r;
+    if (!(o->width >= 0) || !(o->big_end >= 0)) {
+        note(&r, "no least clearance of the rod's outline: ",
+             !(o->width >= 0) ? "the rod width must be 0 or more" : "the big end radius must be 0 or more");
+        return r;
+    }
+    rod_least rl = least_rod(k, t, *o);
+    if (const char *why = no_rod(rl)) {
+        note(&r, "no least clearance of the rod's outline: ", why);
+        return r;
+    }
+    r.rod = true;
+    r.rod_clearance = rl.clearance;
+    r.rod_angle = rl.theta * degrees_per_radian;
+    r.rod_part = rl.by;
     return r;
 }
 
-size_t csv_row(const csv_result &r, char *out, size_t cap) {
+size_t csv_row(const csv_result &r, bool rod, char *out, size_t cap) {
     row_text t{out, cap, 0};
     const double dims[] = {r.k.length, r.k.radius, r.k.height, r.k.diameter};
     const double results[] = {r.phi, r.clearance, r.least_angle, r.least_phi, r.least_clearance};
@@ -122,52 +162,94 @@ size_t csv_row(const csv_result &r, char *out, size_t cap) {
         if (i < 2 ? r.report : r.least) put(&t, results[i]);
         put(&t, ",");
     }
+    if (rod) {
+        if (r.rod) {
+            put(&t, r.rod_clearance);
+            put(&t, ",");
+            put(&t, r.rod_angle);
+            put(&t, ",");
+            put(&t, part_name(r.rod_part));
+            put(&t, ",");
+        } else {
+            put(&t, ",,,");
+        }
+    }
     put_note(&t, r.note);
     put(&t, "\r\n");
     return t.n;
 }
 
-int csv_run(int in, FILE *out) {
+namespace {
+
+// What one run of --csv reads and writes, line by line.
+struct table {
+    FILE *out;
+    const outline *given;  // --rod-width and --big-end, or nullptr
+    long number;           // of the line in hand
+    bool started;          // the header is out
+    bool rod;              // the rod's columns are in it
+    int status;
+};
+
+void header(table *t, bool rod) {
+    t->started = true;
+    t->rod = rod;
+    std::fputs(rod ? csv_rod_header : csv_header, t->out);
+    std::fputs("\r\n", t->out);
+}
+
+// One line, its line end taken off, or one too long to be an engine (cut).
+void take_line(table *t, std::string_view s, bool cut) {
+    ++t->number;
+    if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+    cut = cut || s.size() > csv_line_most;
+    // A spreadsheet's byte-order mark before the first line.
+    if (t->number == 1 && s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
+    if (!cut && (trim(s).empty() || trim(s).front() == '#')) return;
+    double v[6];
+    int fields = cut ? 0 : csv_numbers(s, v, 6);
+    if (!t->started) {
+        // The header, as asked: the rod's columns with --rod-width or
+        // --big-end, or where the first line has six fields.
+        int names = cut ? 0 : csv_names(s);
+        header(t, t->given || names == 6 || fields == 6);
+        if (names) return;
+    }
+    csv_result r{};
+    if (fields == 4 || (fields == 6 && t->rod)) {
+        outline o{fields == 6 ? v[4] : 0, fields == 6 ? v[5] : 0};
+        const outline *body = fields == 6 ? &o : t->rod ? t->given : nullptr;
+        r = csv_compute({v[0], v[1], v[2], v[3]}, body);
+    } else {
+        char why[64];
+        std::snprintf(why, sizeof why, t->rod ? "line %ld is not four or six finite numbers"
+                                              : "line %ld is not four finite numbers", t->number);
+        note(&r, "", why);
+    }
+    if (r.note[0]) t->status = 1;
+    char row[1024];
+    std::fwrite(row, 1, csv_row(r, t->rod, row, sizeof row), t->out);
+}
+
+}  // namespace
+
+int csv_run(int in, FILE *out, const outline *given) {
 #ifdef _WIN32
     // Bytes as they are: CR LF is read as it comes, and written as RFC 4180 has it.
     _setmode(in, _O_BINARY);
     _setmode(_fileno(out), _O_BINARY);
 #endif
-    int status = 0;
-    std::fputs(csv_header, out);
-    std::fputs("\r\n", out);
-    static char buf[1 << 16];
+    table t{out, given, 0, false, false, 0};
+    if (given) header(&t, true);
+    // The longest line, its CR and its LF: the limit is the same for both
+    // line ends.
+    static char buf[csv_line_most + 2];
     size_t have = 0, start = 0;
-    long number = 0;
-    bool first = true, too_long = false, more = true;
-    // One line, its line end taken off; a line past the buffer is no engine.
-    auto line = [&](std::string_view s, bool cut) {
-        ++number;
-        if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
-        if (!cut && (trim(s).empty() || s.front() == '#')) return;
-        if (first && !cut && csv_names(s)) {
-            first = false;
-            return;
-        }
-        first = false;
-        crank k;
-        csv_result r{};
-        if (!cut && csv_engine(s, &k)) {
-            r = csv_compute(k);
-        } else {
-            char why[64];
-            std::snprintf(why, sizeof why, "line %ld is not four finite numbers", number);
-            note(&r, "", why);
-        }
-        if (r.note[0]) status = 1;
-        char row[1024];
-        std::fwrite(row, 1, csv_row(r, row, sizeof row), out);
-    };
-    while (more && !std::ferror(out)) {
+    bool too_long = false;
+    while (!std::ferror(out)) {
         const char *nl = static_cast<const char *>(std::memchr(buf + start, '\n', have - start));
         if (nl) {
-            if (!too_long) line(std::string_view(buf + start, static_cast<size_t>(nl - buf - start)), false);
-            else line({}, true);
+            take_line(&t, std::string_view(buf + start, static_cast<size_t>(nl - buf) - start), too_long);
             too_long = false;
             start = static_cast<size_t>(nl - buf) + 1;
             continue;
@@ -190,9 +272,17 @@ int csv_run(int in, FILE *out) {
             have += static_cast<size_t>(n);
             continue;
         }
-        more = false;
-        if (too_long) line({}, true);
-        else if (have) line(std::string_view(buf, have), false);
+        if (n < 0) {
+            // Not the end: the line in hand may be cut short, and gives no row.
+            int cause = errno;
+            if (!t.started) header(&t, false);
+            std::fflush(out);
+            std::fprintf(stderr, "clearance: cannot read standard input: %s\n", std::strerror(cause));
+            return 1;
+        }
+        if (too_long || have) take_line(&t, std::string_view(buf, have), too_long);
+        break;
     }
-    return status;
+    if (!t.started) header(&t, false);
+    return t.status;
 }

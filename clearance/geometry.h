@@ -126,4 +126,8 @@ struct rod_least {
 // end's, least |E - P| - big_end, whichever is smaller.
 rod_least least_rod(const crank &k, const turn &t, const outline &o);
 
+// Why a least of the outline cannot be given, or nullptr: one beyond the
+// double range, where a beam near it is wider than the double range leaves.
+const char *no_rod(const rod_least &r);
+
 #endif

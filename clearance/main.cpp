@@ -88,14 +88,14 @@ int finish(int status) {
 
 // Writes the picture to path; false, with a line on standard error, when
 // it cannot be written.
-bool draw(const char *path, const crank &k, const worst &w, const turn &t) {
+bool draw(const char *path, const crank &k, const worst &w, const turn &t, const outline *o, const rod_least &r) {
     FILE *f = std::fopen(path, "wb");
     if (!f) {
         std::fprintf(stderr, "clearance: cannot write %s: %s\n", path, std::strerror(errno));
         return false;
     }
     errno = 0;
-    bool ok = svg(f, k, w, t);
+    bool ok = svg(f, k, w, t, o, r);
     int cause = errno;
     if (std::fclose(f) != 0 && ok) ok = false, cause = errno;
     if (!ok) std::fprintf(stderr, "clearance: cannot write %s: %s\n", path, std::strerror(cause ? cause : EIO));
@@ -119,7 +119,7 @@ int main(int argc, char **argv) {
         std::puts("clearance " CLEARANCE_VERSION);
         return finish(0);
     }
-    if (o.csv) return finish(csv_run(0, stdout));
+    if (o.csv) return finish(csv_run(0, stdout, o.rod ? &o.body : nullptr));
 
     // The dialogue asks for what the options left out, in its own order.
     crank k;
@@ -155,7 +155,7 @@ int main(int argc, char **argv) {
     }
     report(w, !all);
     note_loss();
-    if (!o.turn && !o.svg) return finish(0);
+    if (!o.turn && !o.svg && !o.rod) return finish(0);
 
     turn t;
     if (const char *why = over_a_turn(k, &t, &m)) {
@@ -171,7 +171,20 @@ int main(int argc, char **argv) {
         std::fwrite(text, 1, std::min(n, sizeof text - 1), stdout);
         note_loss();
     }
+    rod_least r{};
+    if (o.rod) {
+        r = least_rod(k, t, o.body);
+        if (const char *why = no_rod(r)) {
+            int status = finish(1);
+            std::fprintf(stderr, "clearance: no least clearance of the rod's outline: %s\n", why);
+            return status;
+        }
+        char text[2048];
+        size_t n = rod_section(o.body, r, text, sizeof text);
+        std::fwrite(text, 1, std::min(n, sizeof text - 1), stdout);
+        note_loss();
+    }
     int status = finish(0);
-    if (o.svg && !draw(o.svg, k, w, t)) status = 1;
+    if (o.svg && !draw(o.svg, k, w, t, o.rod ? &o.body : nullptr, r)) status = 1;
     return status;
 }

@@ -237,7 +237,7 @@ void tick_text(char *buf, size_t n, double v, double step) {
 
 }  // namespace
 
-bool svg(FILE *f, const crank &k, const worst &w, const turn &t) {
+bool svg(FILE *f, const crank &k, const worst &w, const turn &t, [[maybe_unused]] const outline *o, [[maybe_unused]] const rod_least &r) {
     static canvas c;  // 64 KB of layout: not on the stack
     c.f = f;
     c.ok = true;

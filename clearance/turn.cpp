@@ -390,6 +390,10 @@ rod_least least_rod(const crank &k, const turn &t, const outline &o) {
     return {t.theta, beam, part::beam};
 }
 
+const char *no_rod(const rod_least &r) {
+    return std::isfinite(r.clearance) ? nullptr : "it lies beyond -1.8e308; give a narrower rod";
+}
+
 void sample(const crank &k, double first, double step, int n, double *y) {
     unit u = normalised(k);
     // ldexp costs more than all the rest; a normal power of two scales as

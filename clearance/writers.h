@@ -28,43 +28,70 @@ size_t value_text(double v, char *out, size_t cap);
 // lines. Written into out, cut to cap; returns the length it needs.
 size_t section(const crank &k, const worst &w, const turn &t, char *out, size_t cap);
 
+// The section for the rod's outline: its dimensions, the crank angle of
+// its least clearance over a turn, that clearance with the part named, and
+// where the rod strikes, how deep the edge must be relieved. Written into
+// out, cut to cap; returns the length it needs.
+size_t rod_section(const outline &o, const rod_least &r, char *out, size_t cap);
+
+// What the part is called in the text and in CSV: "beam", "big end".
+const char *part_name(part p);
+
 // ---- CSV ----
 
-// The header line of the output, without its line end.
+// The header line of the output, without its line end; and with the rod's
+// outline, its three columns before the note.
 extern const char csv_header[];
+extern const char csv_rod_header[];
 
-// Reads one input line (its line end taken off) as four finite numbers
-// separated by commas, each perhaps between blanks or double quotes.
+// The longest input line, its line end not counted: 64 KiB.
+constexpr size_t csv_line_most = 1 << 16;
+
+// Reads one input line (its line end taken off) as comma-separated finite
+// numbers, each perhaps between blanks or double quotes, into v; returns
+// how many, or 0 when a field is no number or there are more than most.
+int csv_numbers(std::string_view line, double *v, int most);
+
+// The same for exactly four numbers, the four dimensions.
 bool csv_engine(std::string_view line, crank *k);
 
-// Whether the line is the optional first line of input: the four names.
-bool csv_names(std::string_view line);
+// Whether the line is the optional first line of input, the names of the
+// four dimensions and perhaps rod_width,big_end, in any case and with
+// blanks around them: how many names it has, 4 or 6; 0 when it is not.
+int csv_names(std::string_view line);
 
 // The results of one row, for csv_row: what could be computed, and why
 // the rest could not.
 struct csv_result {
-    bool dims, report, least;  // which columns hold numbers
+    bool dims, report, least, rod;  // which columns hold numbers
     crank k;
     double phi, clearance;                       // the report's
     double least_angle, least_phi, least_clearance;  // degrees, and the least
+    double rod_clearance, rod_angle;             // the outline's least, and its crank angle in degrees
+    part rod_part;
     char note[128];                              // empty when all was computed
 };
 
-// Computes a row's results for the dimensions, as a single run would.
-csv_result csv_compute(const crank &k);
+// Computes a row's results for the dimensions, and the rod's outline o or
+// nullptr, as a single run would.
+csv_result csv_compute(const crank &k, const outline *o = nullptr);
 
-// Writes a row, RFC 4180, with CR LF; returns its length (cap >= 512).
-size_t csv_row(const csv_result &r, char *out, size_t cap);
+// Writes a row, RFC 4180, with CR LF, and the rod's columns where rod;
+// returns its length (cap >= 512).
+size_t csv_row(const csv_result &r, bool rod, char *out, size_t cap);
 
 // Reads CSV from the file descriptor in and writes rows to out as each
-// line is read; returns the exit status: 0 when every row was computed,
-// 1 when a row has a note or out failed.
-int csv_run(int in, FILE *out);
+// line is read, the rod's outline given holding for rows without their
+// own (nullptr: none); returns the exit status: 0 when every row was
+// computed, 1 when a row has a note, out failed, or in could not be read
+// (then with a line on standard error, and no row for a line cut short).
+int csv_run(int in, FILE *out, const outline *given);
 
 // ---- the picture ----
 
 // Writes an SVG 1.1 picture of the mechanism, to scale, and a plot of the
-// clearance over the half turn, to out. False when a write failed.
-bool svg(FILE *out, const crank &k, const worst &w, const turn &t);
+// clearance over the half turn, to out; with the rod's outline o (or
+// nullptr), the outline at its least r as well. False when a write failed.
+bool svg(FILE *out, const crank &k, const worst &w, const turn &t, const outline *o, const rod_least &r);
 
 #endif

@@ -1,7 +1,8 @@
 // Fuzzes the least clearance over a turn: any four doubles end in either a
 // refusal or a finite section that prints no nan or inf, and the least is
-// never above the clearance at any crank angle sampled in the crossing;
-// the picture of it is drawn without fault.
+// never above the clearance at any crank angle sampled in the crossing,
+// nor the rod's outline's least above its big end's there; the picture of
+// it is drawn without fault.
 //
 // Input: the four dimensions' bits (length, radius, height, diameter),
 // then any bytes, eight at a time, as fractions of the crossing to sample.
@@ -42,7 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (n >= sizeof text) std::abort();
     for (const char *bad : {"nan", "inf", "NAN", "INF"})
         if (std::strstr(text, bad)) std::abort();
-    if (sink && !svg(sink, k, w, t)) std::abort();
+    // An outline in proportion to the engine; neither part's clearance at
+    // a sampled angle falls below the outline's least.
+    outline o{std::fabs(k.diameter) / 4, std::fabs(k.radius) / 2};
+    rod_least r = least_rod(k, t, o);
+    bool rod = !no_rod(r);
+    if (rod) {
+        if (!(t.from <= r.theta && r.theta <= t.to)) std::abort();
+        n = rod_section(o, r, text, sizeof text);
+        if (n >= sizeof text) std::abort();
+        for (const char *bad : {"nan", "inf", "NAN", "INF"})
+            if (std::strstr(text, bad)) std::abort();
+    }
+    if (sink && !svg(sink, k, w, t, rod ? &o : nullptr, r)) std::abort();
 
     // The least is promised within 1e-9 of the largest dimension. A rod
     // within 1e-15 of the crank's length, nearly flat, leaves the
@@ -51,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     auto check = [&](double theta) {
         double c = clearance_at(k, theta);
         if (std::isfinite(c) && c < t.clearance - tol) std::abort();
+        double pin = pin_distance(k, theta) - o.big_end;
+        if (rod && std::isfinite(pin) && pin < r.clearance - tol) std::abort();
     };
     for (int i = 0; i <= 64; ++i) check(t.from + (t.to - t.from) * i / 64);
     for (; size >= 8; data += 8, size -= 8) {

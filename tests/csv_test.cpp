@@ -58,9 +58,9 @@ TEST(Csv, RowsQuoteTheirNotesWhenTheyMust) {
     csv_result r{};
     std::snprintf(r.note, sizeof r.note, "%s", "a, \"quoted\" note");
     char row[1024];
-    EXPECT_EQ(std::string(row, csv_row(r, row, sizeof row)), ",,,,,,,,,\"a, \"\"quoted\"\" note\"\r\n");
+    EXPECT_EQ(std::string(row, csv_row(r, false, row, sizeof row)), ",,,,,,,,,\"a, \"\"quoted\"\" note\"\r\n");
     csv_result fine = csv_compute({2.4, 0.6, 1.5, 1});
-    EXPECT_EQ(std::string(row, csv_row(fine, row, sizeof row)),
+    EXPECT_EQ(std::string(row, csv_row(fine, false, row, sizeof row)),
               "2.4,0.6,1.5,1,14.036243467926427,0.2488746876271655,63.81203796383776,12.96394018152212,"
               "0.23967254318819137,\r\n");
 }
@@ -103,13 +103,21 @@ TEST(Csv, StatusAndEdges) {
 }
 
 TEST(Csv, EachRowIsWrittenAsItsLineIsRead) {
+    // The first line decides the header's columns, so the header comes
+    // with its row; with the outline given, before any line.
     io::talked t = io::talk([] { return io::exec_under(exe, {"--csv"}), 127; },
-                            {{"least_clearance,note\r\n", "131,38.5,85,81\n"},
-                             {"23.648193363532755,\r\n", "150,45,60,90\n"},
+                            {{"", "131,38.5,85,81\n"},
+                             {"least_clearance,note\r\n131,38.5,85,81,16.37769991686231,24.323948759008243,61.344747181789074,"
+                              "14.945336410231162,23.648193363532755,\r\n",
+                              "150,45,60,90\n"},
                              {"15.14750239929688,\r\n", "0,1,1,1\n"},
                              {"must not be 0\r\n", ""}});
     EXPECT_EQ(t.missing, "") << "never arrived before the next line was written";
     EXPECT_EQ(t.status, 1);
+    io::talked rod = io::talk([] { return io::exec_under(exe, {"--csv", "--big-end", "33"}), 127; },
+                              {{"rod_part,note\r\n", "131,38.5,85,81\n"}, {",big end,\r\n", ""}});
+    EXPECT_EQ(rod.missing, "") << "never arrived before the next line was written";
+    EXPECT_EQ(rod.status, 0);
 }
 
 TEST(Csv, MemoryDoesNotGrowWithTheInput) {
