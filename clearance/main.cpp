@@ -69,9 +69,22 @@ void note_loss() {
     if (!lost && std::ferror(stdout)) lost = errno ? errno : EIO;
 }
 
-void ask(const char *prompt, double *value, double dflt) {
+// Asks for one dimension; false when standard input failed, which is no
+// end of input: the default left in *value is no answer of the user's.
+bool ask(const char *prompt, double *value, double dflt, int *cause) {
+    errno = 0;
     vin(prompt, value, "lf", dflt, "");
+    *cause = errno ? errno : EIO;
     note_loss();
+    if (!std::ferror(stdin)) return true;
+    // Where a write failed too, vin left its cause in errno; the read's
+    // comes from one more try, the run being over anyway.
+    if (std::ferror(stdout)) {
+        std::clearerr(stdin);
+        errno = 0;
+        *cause = std::getc(stdin) == EOF && std::ferror(stdin) && errno ? errno : EIO;
+    }
+    return false;
 }
 
 // Status when everything written reached standard output, else 1 and a
@@ -143,7 +156,12 @@ int main(int argc, char **argv) {
             continue;
         }
         if (d == RADIUS) std::puts("Radius measured from crank center to connecting rod driver center");
-        ask(prompts[d].text, slot[d], prompts[d].dflt);
+        int cause;
+        if (!ask(prompts[d].text, slot[d], prompts[d].dflt, &cause)) {
+            int status = finish(1);
+            std::fprintf(stderr, "clearance: cannot read standard input: %s\n", std::strerror(cause));
+            return status;
+        }
     }
 
     worst w = solve(k);

@@ -73,7 +73,8 @@ TEST(Csv, TheFixture) {
 }
 
 TEST(Csv, StatusAndEdges) {
-    const std::string header = std::string(csv_header) + "\r\n";
+    const std::string header = std::string(csv_header) + "\r\n", rod_header = std::string(csv_rod_header) + "\r\n";
+    const std::string car = "16.37769991686231,24.323948759008243,61.344747181789074,14.945336410231162,23.648193363532755";
     struct row {
         const char *what;
         std::string input, out;
@@ -89,6 +90,39 @@ TEST(Csv, StatusAndEdges) {
         {"a line of 100,000 characters, then an engine", std::string(100000, '1') + "\n1,2,3\n",
          header + ",,,,,,,,,line 1 is not four finite numbers\r\n,,,,,,,,,line 2 is not four finite numbers\r\n", 1},
         {"NUL bytes", std::string("1,2\0,3,4\n", 9), header + ",,,,,,,,,line 1 is not four finite numbers\r\n", 1},
+        // What spreadsheets write: a byte-order mark, names in their own
+        // case with blanks, comments indented.
+        {"a byte-order mark and names in any case", "\xEF\xBB\xBFLength, Radius ,HEIGHT,Diameter\r\n  # mm\r\n",
+         header, 0},
+        {"six fields a line", "length,radius,height,diameter,rod_width,big_end\n131,38.5,85,81,22,33\n131,38.5,85,81\n",
+         rod_header + "131,38.5,85,81," + car + ",12.648193363532755,61.344747181789074,beam,\r\n131,38.5,85,81," + car +
+             ",,,,\r\n",
+         0},
+        {"six fields on the first line", "131,38.5,85,81,22,46\n1,2,3,4,5\n",
+         rod_header + "131,38.5,85,81," + car + ",9.655456559882921,25.476426289843662,big end,\r\n" +
+             ",,,,,,,,,,,,line 2 is not four or six finite numbers\r\n",
+         1},
+        {"six fields after a first line of four", "131,38.5,85,81\n131,38.5,85,81,22,33\n",
+         header + "131,38.5,85,81," + car + ",\r\n,,,,,,,,,line 2 is not four finite numbers\r\n", 1},
+        {"an outline below 0", "131,38.5,85,81,-1,33\n",
+         rod_header + "131,38.5,85,81," + car + ",,,,no least clearance of the rod's outline: the rod width must be 0 or more\r\n",
+         1},
+        // 64 KiB before the line end, whichever line end.
+        {"the longest line, LF", std::string(csv_line_most - 14, ' ') + "131,38.5,85,81\n", header + "131,38.5,85,81," + car + ",\r\n", 0},
+        {"the longest line, CR LF", std::string(csv_line_most - 14, ' ') + "131,38.5,85,81\r\n",
+         header + "131,38.5,85,81," + car + ",\r\n", 0},
+        {"one past it, LF", std::string(csv_line_most - 13, ' ') + "131,38.5,85,81\n",
+         header + ",,,,,,,,,line 1 is not four finite numbers\r\n", 1},
+        {"one past it, CR LF", std::string(csv_line_most - 13, ' ') + "131,38.5,85,81\r\n",
+         header + ",,,,,,,,,line 1 is not four finite numbers\r\n", 1},
+        // A field of 511 characters is a number; one of 512 is not.
+        {"a field of 511", "131,38.5,85," + std::string(509, '0') + "81\n", header + "131,38.5,85,81," + car + ",\r\n", 0},
+        {"a field of 512", "131,38.5,85," + std::string(510, '0') + "81\n",
+         header + ",,,,,,,,,line 1 is not four finite numbers\r\n", 1},
+        {"a report near the double range", "1e300,1.23456789e+300,1,1\n",
+         header + "1e+300,1.23456789e+300,1,1,50.992527192865744,-1.23456789e+300,,,,\"no least clearance over a turn: "
+                  "the rod length must exceed the crank radius, 1.23457e+300\"\r\n",
+         1},
     };
     for (const row &r : rows) {
         io::run_result got = io::run(exe, r.input, {"--csv"});
@@ -100,6 +134,37 @@ TEST(Csv, StatusAndEdges) {
     close(full);
     EXPECT_EQ(lost.status, 1);
     EXPECT_EQ(lost.err, "clearance: cannot write to standard output: No space left on device\n");
+    // The outline given for every row puts its columns in the header at once.
+    io::run_result given = io::run(exe, "131,38.5,85,81\n", {"--csv", "--rod-width=22", "--big-end", "33"});
+    EXPECT_EQ(lf(given.out), lf(rod_header + "131,38.5,85,81," + car + ",12.648193363532755,61.344747181789074,beam,\r\n"));
+    EXPECT_EQ(given.status, 0);
+    EXPECT_EQ(lf(io::run(exe, "", {"--csv", "--big-end", "0"}).out), lf(rod_header));
+}
+
+// A read that fails is no end of input: no row for the line it cut, a
+// line that says why, and status 1.
+TEST(Csv, AReadErrorIsNoEndOfInput) {
+    int dir = open("/", O_RDONLY);
+    int out = io::temp_with("");
+    io::run_result d = io::run_fds(exe, dir, out, {"--csv"});
+    EXPECT_EQ(lf(io::slurp(out)), lf(std::string(csv_header) + "\r\n"));
+    EXPECT_EQ(d.err, "clearance: cannot read standard input: Is a directory\n");
+    EXPECT_EQ(d.status, 1);
+    close(dir);
+    close(out);
+#ifdef READ_FAILS_SO
+    if (std::getenv("CLEARANCE_RUNNER")) GTEST_SKIP() << "the preloaded read would be the runner's";
+    // In the middle of the second line, 150,45,60,9|0.
+    setenv("READ_FAILS_AFTER", "26", 1);
+    setenv("LD_PRELOAD", READ_FAILS_SO, 1);
+    io::run_result cut = io::run(exe, "131,38.5,85,81\n150,45,60,90\n", {"--csv"});
+    unsetenv("LD_PRELOAD");
+    unsetenv("READ_FAILS_AFTER");
+    EXPECT_EQ(lf(cut.out), lf(std::string(csv_header) + "\r\n131,38.5,85,81,16.37769991686231,24.323948759008243,"
+                                                         "61.344747181789074,14.945336410231162,23.648193363532755,\r\n"));
+    EXPECT_EQ(cut.err, "clearance: cannot read standard input: Input/output error\n");
+    EXPECT_EQ(cut.status, 1);
+#endif
 }
 
 TEST(Csv, EachRowIsWrittenAsItsLineIsRead) {
@@ -174,13 +239,17 @@ TEST(Csv, RowsAgreeWithSingleRuns) {
         // 0.8 to 1.3 strokes, the bottom anywhere the rod crosses.
         double r = 20 + 180 * u(rng), L = r * (2.8 + 1.7 * u(rng)), D = 2 * r * (0.8 + 0.5 * u(rng));
         double H = -r + (L + 2 * r) * u(rng);
-        char line[160];
-        std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g,%.17g", L, r, H, D);
-        input += std::string(line) + "\n";
-        const double dims[] = {L, r, H, D};
-        char v[4][32];
-        for (int j = 0; j < 4; ++j) std::snprintf(v[j], sizeof v[j], "%.17g", dims[j]);
+        // Every other engine with a rod's outline: a beam of 0.2 to 0.6
+        // crank radii, a big end of 0.6 to 1.3.
+        double W = r * (0.2 + 0.4 * u(rng)), R = r * (0.6 + 0.7 * u(rng));
+        const double dims[] = {L, r, H, D, W, R};
+        char v[6][32];
+        for (int j = 0; j < 6; ++j) std::snprintf(v[j], sizeof v[j], "%.17g", dims[j]);
+        int fields = i % 2 ? 4 : 6;
+        for (int j = 0; j < fields; ++j) input += std::string(j ? "," : "") + v[j];
+        input += "\n";
         args.push_back({"--length", v[0], "--radius", v[1], "--height", v[2], "--diameter", v[3], "--turn"});
+        if (fields == 6) args.back().insert(args.back().end(), {"--rod-width", v[4], "--big-end", v[5]});
     }
     io::run_result table = io::run(exe, input, {"--csv"});
     ASSERT_EQ(table.status, 0) << table.err;
@@ -195,7 +264,7 @@ TEST(Csv, RowsAgreeWithSingleRuns) {
             end = std::min(rows[i].find(',', at), rows[i].size());
             f.push_back(at < end ? std::strtod(rows[i].substr(at, end - at).c_str(), nullptr) : NAN);
         }
-        ASSERT_EQ(f.size(), 10u) << rows[i];
+        ASSERT_EQ(f.size(), 13u) << rows[i];
         io::run_result one = io::run(exe, "", args[i]);
         ASSERT_EQ(one.status, 0) << one.err;
         size_t section = one.out.find("Over a whole turn");
@@ -204,6 +273,18 @@ TEST(Csv, RowsAgreeWithSingleRuns) {
         EXPECT_EQ(sectioned(f[6]), after(one.out, "Crank angle from top dead center", section)) << rows[i];
         EXPECT_EQ(sectioned(f[7]), after(one.out, "Phi", section)) << rows[i];
         EXPECT_EQ(sectioned(f[8]), after(one.out, "Clearance, con rod centerline to cylinder bottom", section))
+            << rows[i];
+        size_t outline = one.out.find("The rod's outline");
+        if (i % 2) {
+            EXPECT_EQ(outline, std::string::npos);
+            EXPECT_TRUE(std::isnan(f[9]) && std::isnan(f[10])) << rows[i];
+            continue;
+        }
+        std::string part = rows[i].substr(rows[i].rfind(',', rows[i].size() - 2) + 1);
+        part.pop_back();
+        ASSERT_TRUE(part == "beam" || part == "big end") << rows[i];
+        EXPECT_EQ(sectioned(f[10]), after(one.out, "Crank angle from top dead center", outline)) << rows[i];
+        EXPECT_EQ(sectioned(f[9]), after(one.out, "Clearance, con rod " + part + " to cylinder bottom", outline))
             << rows[i];
     }
 }

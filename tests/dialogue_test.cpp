@@ -181,6 +181,26 @@ TEST(Dialogue, EndOfInputAtEveryByte) {
     }
 }
 
+// A read that fails is no end of input: defaults the user never chose are
+// not reported as their engine.
+TEST(Dialogue, AReadErrorEndsTheRunBeforeTheReport) {
+    if (std::getenv("CLEARANCE_RUNNER")) GTEST_SKIP() << "a directory as standard input is the runner's to read";
+    int dir = open("/", O_RDONLY), out = io::temp_with("");
+    for (const std::vector<std::string> &args : {std::vector<std::string>{}, {"--length", "131", "--turn"}}) {
+        lseek(out, 0, SEEK_SET);
+        if (ftruncate(out, 0) != 0) std::abort();
+        io::run_result got = io::run_fds(exe, dir, out, args);
+        std::string text = io::slurp(out);
+        EXPECT_EQ(text, args.empty() ? banner + "Connecting rod length (center-to-center) [2.4] ? "
+                                     : banner + "Radius measured from crank center to connecting rod driver center\n"
+                                                "Crank radius [0.6] ? ");
+        EXPECT_EQ(got.err, "clearance: cannot read standard input: Is a directory\n");
+        EXPECT_EQ(got.status, 1);
+    }
+    close(dir);
+    close(out);
+}
+
 TEST(Dialogue, HostileAnswers) {
     struct row {
         const char *what;
@@ -403,12 +423,13 @@ TEST(CommandLine, AWriteThatFailsNamesItsFirstCause) {
         EXPECT_EQ(got.status, 1) << (args.empty() ? "" : args[0]);
         EXPECT_EQ(got.err, full) << (args.empty() ? "" : args[0]);
     }
-    // Standard input a directory, whose reads fail with EISDIR.
+    // Standard input a directory, whose reads fail with EISDIR: each
+    // failure with its own cause.
     int dir = open("/tmp", O_RDONLY | O_DIRECTORY);
     ASSERT_GE(dir, 0);
     io::run_result got = io::run_fds(exe, dir, devfull, {});
     EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.err, full);
+    EXPECT_EQ(got.err, full + "clearance: cannot read standard input: Is a directory\n");
     close(dir);
     close(devfull);
 }
