@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -31,13 +32,37 @@ __attribute__((format(printf, 2, 3))) bool fail(usage_error *e, const char *fmt,
     return false;
 }
 
-// A value shown in a message: at most 60 characters of it.
+// A value shown in a message: at most 60 characters of it, cut on a whole
+// UTF-8 character, with control characters escaped so that the message
+// stays one line: "a\nb" shows as a\nb.
 struct shown {
     char text[64];
 };
 shown show(const char *v) {
     shown s;
-    std::snprintf(s.text, sizeof s.text, "%.60s", v);
+    size_t n = 0;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(v); *p;) {
+        char esc[8];
+        size_t len = 0;
+        if (*p < 0x20 || *p == 0x7f) {
+            const char *named = *p == '\n' ? "\\n" : *p == '\t' ? "\\t" : *p == '\r' ? "\\r" : nullptr;
+            len = named ? std::strlen(std::strcpy(esc, named))
+                        : static_cast<size_t>(std::snprintf(esc, sizeof esc, "\\x%02x", *p));
+            ++p;
+        } else {
+            // A whole character: its lead byte and the continuation bytes
+            // that follow it.
+            const unsigned char *q = p + 1;
+            while (*q >= 0x80 && *q < 0xc0 && q - p < 4) ++q;
+            len = static_cast<size_t>(q - p);
+            std::memcpy(esc, p, len);
+            p = q;
+        }
+        if (n + len > 60) break;
+        std::memcpy(s.text + n, esc, len);
+        n += len;
+    }
+    s.text[n] = 0;
     return s;
 }
 
@@ -45,13 +70,24 @@ shown show(const char *v) {
 
 bool number(const char *text, double *v) {
     // strtod would skip blanks before the number; the whole argument must
-    // be the number.
+    // be the number. One that strtod takes to 0 with ERANGE was not 0, but
+    // below the smallest double: no number a double can hold.
     if (!*text || std::strchr(" \t\n\v\f\r", *text)) return false;
     char *end;
+    errno = 0;
     double d = std::strtod(text, &end);
-    if (*end || end == text || !std::isfinite(d)) return false;
+    if (*end || end == text || !std::isfinite(d) || (d == 0 && errno == ERANGE)) return false;
     *v = d;
     return true;
+}
+
+bool underflows(const char *text) {
+    double d;
+    if (number(text, &d) || !*text || std::strchr(" \t\n\v\f\r", *text)) return false;
+    char *end;
+    errno = 0;
+    d = std::strtod(text, &end);
+    return !*end && end != text && d == 0 && errno == ERANGE;
 }
 
 bool parse(int argc, const char *const *argv, options *o, usage_error *e) {
@@ -100,6 +136,9 @@ bool parse(int argc, const char *const *argv, options *o, usage_error *e) {
             const char *&was = by_outline[width ? 0 : 1];
             if (was) return fail(e, "clearance: %s is given twice (\"%s\" and \"%s\")", opt, show(was).text, show(value).text);
             double v;
+            if (underflows(value))
+                return fail(e, "clearance: %s \"%s\" is not 0, yet below the smallest double, 4.9e-324", opt,
+                            show(value).text);
             if (!number(value, &v) || v < 0)
                 return fail(e, "clearance: %s \"%s\" is not a finite number of 0 or more, such as %s", opt, show(value).text,
                             width ? "22" : "33");
@@ -116,6 +155,9 @@ bool parse(int argc, const char *const *argv, options *o, usage_error *e) {
         if (!take(which == 4 ? "77" : "131")) return false;
         if (by[which]) return fail(e, "clearance: %s is given twice (\"%s\" and \"%s\")", opt, show(by[which]).text, show(value).text);
         double v;
+        if (underflows(value))
+            return fail(e, "clearance: %s \"%s\" is not 0, yet below the smallest double, 4.9e-324", opt,
+                        show(value).text);
         if (!number(value, &v))
             return fail(e, "clearance: %s \"%s\" is not a finite number such as 131 or 1.31e2", opt, show(value).text);
         by[which] = value;

@@ -33,9 +33,14 @@ struct usage_error {
 // outline goes with --csv, for every row).
 bool parse(int argc, const char *const *argv, options *o, usage_error *e);
 
-// Whether text is a whole finite number in C form, as strtod reads it in
-// the C locale, with nothing before or after it: "150", "-1.5e2" and
-// "0x1p4" are; "150mm", "1,5", " 1", "", "inf" and "nan" are not.
+// Whether text is a finite number in C form, as strtod reads it in the C
+// locale, with nothing before or after it: "150", "-1.5e2" and "0x1p4"
+// are; "150mm", "1,5", " 1", "", "inf", "nan" and "1e-400", which no
+// double holds but 0, are not.
 bool number(const char *text, double *v);
+
+// Whether text is a number in that form that is not 0, yet below the
+// smallest double: "1e-400".
+bool underflows(const char *text);
 
 #endif

@@ -283,7 +283,7 @@ TEST(CommandLine, HelpIsWhole) {
     EXPECT_EQ(io::run(exe, "", {"-h"}).out, help.out);
     // Every option is in it, each line within 80 columns.
     for (const char *opt : {"--length", "--radius", "--stroke", "--height", "--diameter", "--turn", "--svg", "--csv",
-                            "--help", "--version"})
+                            "--rod-width", "--big-end", "--help", "--version"})
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
     for (size_t at = 0, end; (end = help.out.find('\n', at)) != std::string::npos; at = end + 1)
         EXPECT_LE(end - at, 80u) << help.out.substr(at, end - at);
@@ -333,6 +333,22 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheValue) {
         {{"--svg", "a.svg", "--svg=b.svg"}, "--svg is given twice (\"a.svg\" and \"b.svg\")"},
         {{"--length", std::string(100, '9') + "x"},
          "--length \"" + std::string(60, '9') + "\" is not a finite number such as 131 or 1.31e2"},
+        {{"--length", "1e-400"}, "--length \"1e-400\" is not 0, yet below the smallest double, 4.9e-324"},
+        {{"--radius=-0x1p-1080"}, "--radius \"-0x1p-1080\" is not 0, yet below the smallest double, 4.9e-324"},
+        {{"--big-end", "1e-999"}, "--big-end \"1e-999\" is not 0, yet below the smallest double, 4.9e-324"},
+        // One line, whatever the value holds; cut on a whole character.
+        {{"--length", "13\n1"}, "--length \"13\\n1\" is not a finite number such as 131 or 1.31e2"},
+        {{"--svg", "a.svg", "--svg", "b\t\x1b[2J"}, "--svg is given twice (\"a.svg\" and \"b\\t\\x1b[2J\")"},
+        {{"--length", "1" + std::string(30, ' ') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+         "--length \"1" + std::string(30, ' ') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\" is not a finite number such as 131 or 1.31e2"},
+        // The rod's outline: as strict, and 0 or more.
+        {{"--rod-width"}, "--rod-width needs a value, as in --rod-width 22"},
+        {{"--big-end"}, "--big-end needs a value, as in --big-end 33"},
+        {{"--rod-width", "-1"}, "--rod-width \"-1\" is not a finite number of 0 or more, such as 22"},
+        {{"--big-end=22mm"}, "--big-end \"22mm\" is not a finite number of 0 or more, such as 33"},
+        {{"--big-end", "inf"}, "--big-end \"inf\" is not a finite number of 0 or more, such as 33"},
+        {{"--rod-width", "1", "--rod-width=2"}, "--rod-width is given twice (\"1\" and \"2\")"},
+        {{"--csv", "--stroke", "3"}, "--csv reads the dimensions from standard input; --stroke \"3\" cannot go with it"},
     };
     for (const row &r : rows) {
         std::string ctx;
@@ -410,6 +426,32 @@ TEST(CommandLine, TurnSectionsAtEveryScale) {
         for (size_t at = 0, end; (end = chart.find('\n', at)) != std::string::npos; at = end + 1)
             EXPECT_LE(end - at, 80u) << name;
     }
+}
+
+TEST(CommandLine, TheRodsOutline) {
+    // Each fixture is the arguments on a line, then the whole output.
+    for (const char *name : {"car", "big-end", "stroker", "beam-strikes"}) {
+        std::string want = golden(std::string("rod-") + name + ".txt");
+        size_t nl = want.find('\n');
+        ASSERT_NE(nl, std::string::npos) << name;
+        std::vector<std::string> args;
+        for (size_t at = 0, end; at < nl; at = end + 1) {
+            end = std::min(want.find(' ', at), nl);
+            args.push_back(want.substr(at, end - at));
+        }
+        io::run_result got = io::run(exe, "", args);
+        EXPECT_EQ(got.out, want.substr(nl + 1)) << name;
+        EXPECT_EQ(got.err, "") << name;
+        EXPECT_EQ(got.status, 0) << name;
+    }
+    // Where there is no turn there is no outline's least: the report, then why.
+    io::run_result none = io::run(exe, "", {"--length", "3", "--radius", "4", "--height", "1", "--diameter", "2", "--big-end", "1"});
+    EXPECT_EQ(none.out, rod3.substr(1));
+    EXPECT_EQ(none.err, "clearance: no least clearance over a turn: the rod length must exceed the crank radius, 4\n");
+    EXPECT_EQ(none.status, 1);
+    // An outline of nothing is the centreline.
+    io::run_result zero = io::run(exe, "", {"--length=131", "--radius=38.5", "--height=85", "--diameter=81", "--rod-width=0"});
+    EXPECT_NE(zero.out.find("Clearance, con rod beam to cylinder bottom = 23.6482\n"), std::string::npos) << zero.out;
 }
 
 // The cause of a failed write is the first write's: not errno after later
