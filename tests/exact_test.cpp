@@ -89,7 +89,7 @@ std::vector<crank> hard() {
 TEST(Exact, LeastClearanceAtTheEdgesOfDoublePrecision) {
     const quad half_turn = quad_pi();
     const double deg = 180 / pi;
-    int checked = 0;
+    int checked = 0, outlines = 0;
     double worst_clearance = 0, worst_angle = 0, worst_end = 0;
     for (const crank &k : hard()) {
         reason m;
@@ -128,10 +128,28 @@ TEST(Exact, LeastClearanceAtTheEdgesOfDoublePrecision) {
         double phi = double(atan2q(rs, sqrtq((1 - rs) * (1 + rs))));
         EXPECT_NEAR(t.phi * deg, phi * deg, 1e-5) << ctx;
         ++checked;
+        // And every third with a rod's outline in proportion to it.
+        if (checked % 3) continue;
+        outline o{k.diameter / 4, k.radius / 2};
+        rod_least r = least_rod(k, t, o);
+        if (!std::isfinite(r.clearance)) continue;
+        basic_model<quad> qo{k.length, k.radius, k.height, k.diameter, quad(o.width), quad(o.big_end), to::outline};
+        basic_found<quad> fo = independent(qo, half_turn, 2000, quad(1e-30));
+        EXPECT_NEAR(r.clearance, double(fo.clearance), 1e-9 * scale) << ctx << " with an outline";
+        // Where the two parts' least tie to 1e-9, either angle is right.
+        bool tie = std::fabs(double(qo.at(quad(r.theta)) - fo.clearance)) < 1e-9 * scale &&
+                   std::fabs(r.theta - double(fo.theta)) * deg > 1e-5;
+        // Past 113 bits, as above.
+        bool beyond = k.radius / k.length < 1e-30 || std::max(k.length, std::fabs(k.height)) / k.diameter < 1e-30;
+        if (!tie && !beyond) {
+            EXPECT_NEAR(r.theta * deg, double(fo.theta) * deg, 1e-5) << ctx << " with an outline";
+        }
+        ++outlines;
     }
-    std::printf("%d hard geometries checked against the 113-bit model; the worst clearance is off by %.2g of the "
+    EXPECT_GE(outlines, 90);
+    std::printf("%d hard geometries checked against the 113-bit model, %d with outlines; the worst clearance is off by %.2g of the "
                 "largest dimension, the worst angle by %.2g deg, the worst end by %.2g deg\n",
-                checked, worst_clearance, worst_angle, worst_end);
+                checked, outlines, worst_clearance, worst_angle, worst_end);
 }
 
 }  // namespace

@@ -281,3 +281,147 @@ TEST(Turn, AgreesWithAnIndependentModelOnRandomGeometries) {
 }
 
 }  // namespace
+
+// ---- the rod's outline ----
+
+namespace {
+
+using namespace turn_model;
+
+// The outline's least against the model's scan of the smaller part's
+// clearance at every angle: within 1e-9 of the largest dimension, the
+// angle within 1e-5 degrees, and the part the one the model finds nearer.
+struct outlined {
+    crank k;
+    outline o;
+};
+
+std::string named(const outlined &c) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "L %.17g r %.17g H %.17g D %.17g W %.17g R %.17g", c.k.length, c.k.radius, c.k.height,
+                  c.k.diameter, c.o.width, c.o.big_end);
+    return buf;
+}
+
+// Checks one; false when the two minima tie within the tolerance but lie
+// apart, where either angle is right.
+bool agrees(const outlined &c) {
+    const crank &k = c.k;
+    reason why;
+    EXPECT_EQ(no_turn(k, &why), nullptr) << named(c);
+    turn t = least(k);
+    rod_least r = least_rod(k, t, c.o);
+    model m{k.length, k.radius, k.height, k.diameter, c.o.width, c.o.big_end, to::outline};
+    found f = independent(m);
+    double scale = std::max({k.length, k.radius, std::fabs(k.height), k.diameter});
+    EXPECT_NEAR(r.clearance, f.clearance, 1e-9 * scale) << named(c);
+    EXPECT_NEAR(r.clearance, m.at(r.theta), 1e-9 * scale) << named(c);
+    EXPECT_TRUE(r.theta >= t.from && r.theta <= t.to) << named(c);
+    model beam = m, big = m;
+    beam.what = to::centreline, big.what = to::big_end;
+    double by_beam = beam.at(r.theta) - c.o.width / 2, by_big = big.at(r.theta);
+    EXPECT_EQ(r.by, by_big < by_beam ? part::big_end : part::beam) << named(c) << ' ' << by_beam << ' ' << by_big;
+    if (std::fabs(r.theta - f.theta) * to_deg > 1e-5 && std::fabs(m.at(r.theta) - m.at(f.theta)) < 1e-9 * scale)
+        return false;
+    EXPECT_NEAR(r.theta * to_deg, f.theta * to_deg, 1e-5) << named(c);
+    return true;
+}
+
+TEST(Rod, KnownOutlines) {
+    struct row {
+        outlined c;
+        const char *want;  // crank angle, clearance, part
+    } rows[] = {
+        {{{131, 38.5, 85, 81}, {22, 33}}, "61.3447 12.6482 beam"},
+        {{{131, 38.5, 85, 81}, {22, 46}}, "25.4764 9.6555 big end"},
+        {{{131, 38.5, 85, 81}, {0, 0}}, "61.3447 23.6482 beam"},  // the centreline
+        {{{144.8, 47.625, 74, 102.4}, {20, 44}}, "34.6790 -1.6392 big end"},
+        {{{150, 45, 60, 50}, {10, 0}}, "66.9131 -9.0706 beam"},
+    };
+    for (const row &r : rows) {
+        turn t = least(r.c.k);
+        rod_least l = least_rod(r.c.k, t, r.c.o);
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%.4f %.4f %s", l.theta * to_deg, l.clearance, l.by == part::beam ? "beam" : "big end");
+        EXPECT_STREQ(buf, r.want) << named(r.c);
+        agrees(r.c);
+    }
+}
+
+TEST(Rod, EdgesOfTheOutline) {
+    // The big end just touching the edge, where the pin points at it:
+    // R = |E| - r.
+    crank car{131, 38.5, 85, 81};
+    double touch = std::hypot(40.5, 85) - 38.5;
+    rod_least r = least_rod(car, least(car), {22, touch});
+    EXPECT_EQ(r.by, part::big_end);
+    EXPECT_NEAR(r.clearance, 0, 1e-12 * 131);
+    agrees({car, {22, touch}});
+    // The big end's least at an end of the crossing: the bottom below the
+    // crank radius, so that the pin points at the edge (59 degrees) before
+    // it falls below the bottom (60).
+    crank low{2.4, 0.6, 0.3, 1};
+    turn t = least(low);
+    r = least_rod(low, t, {0, 0.3});
+    EXPECT_EQ(r.by, part::big_end);
+    EXPECT_EQ(r.theta, t.from);
+    agrees({low, {0, 0.3}});
+    // Parts that trade places: a big end a hair either side of the one that
+    // ties with the beam moves the least from one part's angle to the other's.
+    turn ct = least(car);
+    double tie = pin_distance(car, std::atan2(40.5, 85)) - (ct.clearance - 11);
+    for (double d : {-1e-9, 1e-9}) {
+        rod_least x = least_rod(car, ct, {22, tie + d});
+        EXPECT_EQ(x.by, d < 0 ? part::beam : part::big_end) << d;
+        EXPECT_NEAR(x.clearance, ct.clearance - 11, 2e-9);
+        agrees({car, {22, tie + d}});
+    }
+    // The beam's own least where the rod's nearest point is the crank pin.
+    crank short_rod{46, 45, 30, 90};
+    r = least_rod(short_rod, least(short_rod), {10, 0});
+    EXPECT_NEAR(r.clearance, pin_distance(short_rod, r.theta) - 5, 1e-12 * 90);
+    agrees({short_rod, {10, 0}});
+}
+
+TEST(Rod, AgreesWithAnIndependentModelOnRandomOutlines) {
+    std::mt19937_64 rng(21);
+    std::uniform_real_distribution<double> u(0, 1);
+    int checked = 0, ties = 0, big = 0;
+    for (int i = 0; i < 1000; ++i) {
+        crank k = random_geometry(rng, i);
+        reason why;
+        if (no_turn(k, &why)) continue;
+        // Beams up to the bore, big ends from nothing to twice the crank.
+        outlined c{k, {k.diameter * u(rng), 2 * k.radius * u(rng)}};
+        if (!agrees(c)) ++ties;
+        else ++checked;
+        big += least_rod(k, least(k), c.o).by == part::big_end;
+    }
+    EXPECT_GE(checked, 800);
+    EXPECT_GE(big, 100) << "big ends nearest";
+    EXPECT_LE(ties, 10);
+}
+
+// The segment's least, the centreline's, where the foot of the
+// perpendicular falls past the crank pin.
+TEST(Turn, TheRodIsASegment) {
+    struct row {
+        crank k;
+        const char *want;  // crank angle and clearance
+    } rows[] = {
+        {{46, 45, 30, 90}, "56.3099 9.0833"},   // nearest the pin, where it points at the edge
+        {{150, 45, -30, 90}, "131.8103 11.4590"},  // the bottom below the crank centre
+    };
+    for (const row &r : rows) {
+        turn t = least(r.k);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.4f %.4f", t.theta * to_deg, t.clearance);
+        EXPECT_STREQ(buf, r.want);
+        EXPECT_NEAR(t.clearance, pin_distance(r.k, t.theta), 1e-12 * 150);
+        found f = independent(model{r.k.length, r.k.radius, r.k.height, r.k.diameter});
+        EXPECT_NEAR(t.clearance, f.clearance, 1e-12 * 150);
+        EXPECT_NEAR(t.theta * to_deg, f.theta * to_deg, 1e-5);
+    }
+}
+
+}  // namespace
