@@ -258,7 +258,11 @@ double root(const unit &u, double lo, double hi, double flo, double fhi) {
         b += std::fabs(d) > tol ? d : std::copysign(tol, half);
         fb = slope(u, b);
     }
-    return lower(u, c, b) ? c : b;
+    // b, where the slope is least in size: at a slope of exactly 0 the
+    // bracket's other end may lie far off, and on a curve this flat at its
+    // least their clearances differ only by rounding, which must not
+    // choose.
+    return b;
 }
 
 // Shortest text of v with six significant digits at most: "0.6", "3e+300".

@@ -152,6 +152,48 @@ TEST(Exact, LeastClearanceAtTheEdgesOfDoublePrecision) {
                 checked, outlines, worst_clearance, worst_angle, worst_end);
 }
 
+// Where the least is inside the crossing, its crank angle is the root of
+// the slope to 1e-12 of itself: engines as they are built, odd designs, and
+// the hard geometries where the curve is not flat at its least. A curve
+// that flat, whose slope changes by less than 1e-9 of the largest
+// dimension per radian there, leaves the angle to the promise of 1e-5
+// degrees above.
+TEST(Exact, TheLeastsAngleIsTheSlopesRoot) {
+    std::mt19937_64 rng(24);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<crank> ks = hard();
+    for (int i = 0; i < 1500; ++i) {
+        // Strokes of 40 to 400, rods of 2.8 to 4.5 crank radii, bores of
+        // 0.8 to 1.3 strokes, the bottom anywhere the rod crosses.
+        double r = 20 + 180 * u(rng), L = r * (2.8 + 1.7 * u(rng)), D = 2 * r * (0.8 + 0.5 * u(rng));
+        ks.push_back({L, r, -r + (L + 2 * r) * u(rng), D});
+    }
+    int checked = 0, flat = 0;
+    double worst = 0;
+    for (const crank &k : ks) {
+        reason m;
+        if (no_turn(k, &m)) continue;
+        turn t = least(k);
+        if (!(t.theta > t.from && t.theta < t.to)) continue;
+        basic_model<quad> q{k.length, k.radius, k.height, k.diameter};
+        quad a = quad(t.theta) * (1 - quad(1e-12)), b = quad(t.theta) * (1 + quad(1e-12));
+        double scale = std::max({k.length, k.radius, std::fabs(k.height), k.diameter});
+        quad h = quad(t.theta) * quad(1e-6);
+        double bend = double((q.slope(quad(t.theta) + h) - q.slope(quad(t.theta) - h)) / (2 * h)) / scale;
+        if (!(bend > 1e-9)) {
+            ++flat;
+            continue;
+        }
+        EXPECT_TRUE(q.slope(a) < 0 && q.slope(b) > 0) << named(k) << " at " << t.theta;
+        quad root = bisect(a, b, [&](quad x) { return q.slope(x) < 0; }, quad(1e-32));
+        worst = std::max(worst, std::fabs(double((quad(t.theta) - root) / root)));
+        ++checked;
+    }
+    EXPECT_GE(checked, 1000);
+    std::printf("%d interior leasts checked, %d too flat; the worst angle is %.2g of itself off the slope's root\n",
+                checked, flat, worst);
+}
+
 }  // namespace
 
 #endif
