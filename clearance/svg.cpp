@@ -158,7 +158,7 @@ bool free_at(const canvas *c, const box &b, const box &within) {
 // False when there is none, and nothing is written.
 bool label(canvas *c, pt p, const char *s, double size, const box &within) {
     double w = text_width(s, size), h = 1.05 * size;
-    for (double d : {4.0, 8.0, 14.0, 22.0, 34.0, 50.0, 70.0}) {
+    for (double d : {4.0, 8.0, 14.0, 22.0, 34.0, 50.0, 70.0, 95.0, 125.0}) {
         for (int i = 0; i < 16; ++i) {
             double t = i * pi / 8, dx = std::cos(t), dy = std::sin(t);
             // The box's centre, far enough along the direction that the
@@ -197,13 +197,21 @@ struct view {
     pt to(pt w) const { return {(mx0 + mx1) / 2 + (w.x - cx) * scale, (my0 + my1) / 2 - (w.y - cy) * scale}; }
 };
 
-// The clearance's foot: where the perpendicular from e meets the rod.
+// The rod's nearest point to e: the foot of the perpendicular from e,
+// or the crank pin where the foot falls past it, off the rod.
 pt foot(pt e, const pose &p) {
     double ux = p.G.x - p.P.x, uy = p.G.y - p.P.y, len = std::hypot(ux, uy);
     if (!(len > 0)) return p.P;
     ux /= len, uy /= len;
-    double t = (e.x - p.P.x) * ux + (e.y - p.P.y) * uy;
+    double t = std::clamp((e.x - p.P.x) * ux + (e.y - p.P.y) * uy, 0.0, len);
     return {p.P.x + t * ux, p.P.y + t * uy};
+}
+
+// The point d along the way from a towards b; a itself where they meet.
+pt toward(pt a, pt b, double d) {
+    double len = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(len > 0)) return a;
+    return {a.x + (b.x - a.x) / len * d, a.y + (b.y - a.y) / len * d};
 }
 
 void number_text(char *buf, size_t n, const char *prefix, double v, int decimals, const char *suffix) {
@@ -235,148 +243,217 @@ void tick_text(char *buf, size_t n, double v, double step) {
     if (len > 10) std::snprintf(buf, n, "%.3g", v);
 }
 
-}  // namespace
+// ---- the picture's steps ----
 
-bool svg(FILE *f, const crank &k, const worst &w, const turn &t, [[maybe_unused]] const outline *o, [[maybe_unused]] const rod_least &r) {
-    static canvas c;  // 64 KB of layout: not on the stack
-    c.f = f;
-    c.ok = true;
-    c.nseg = c.ntext = 0;
-    const double deg = degrees_per_radian;
-    double square = square_angle(w);
+constexpr const char *solid = "stroke=\"black\" stroke-width=\"2.5\"";
+constexpr const char *dashed = "stroke=\"#36c\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"";
+constexpr const char *rod_colour = "#a0a";
 
-    char clear_text[400], least_deg[32], square_deg[32], buf[1024];
-    value_text(t.clearance, clear_text, sizeof clear_text);
-    number_text(least_deg, sizeof least_deg, "", t.theta * deg, 1, "\xC2\xB0");
-    number_text(square_deg, sizeof square_deg, "", square * deg, 1, "\xC2\xB0");
+// What a picture draws, and the texts of its numbers.
+struct scene {
+    const crank &k;
+    const worst &w;
+    const turn &t;
+    const outline *o;  // the rod's outline, or nullptr
+    const rod_least &r;
+    double square;  // the report's crank angle
+    char clear_text[400], least_deg[32], square_deg[32];
+    char rod_text[420], rod_deg[32];
+};
 
-    out(&c, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    out(&c, "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%.0f\" height=\"%.0f\" "
-            "viewBox=\"0 0 %.0f %.0f\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n",
-        width, height, width, height);
-    std::snprintf(buf, sizeof buf, "Connecting rod clearance: length %.17g, crank radius %.17g, height %.17g, "
-                  "diameter %.17g; least clearance %s at %s",
-                  k.length, k.radius, k.height, k.diameter, clear_text, least_deg);
-    out(&c, "<title>");
-    escaped(&c, buf);
-    out(&c, "</title>\n<rect x=\"0\" y=\"0\" width=\"%.0f\" height=\"%.0f\" fill=\"white\"/>\n", width, height);
+// The mechanism's world over the largest dimension, and the view that
+// fits it in its box.
+struct layout {
+    shape s;
+    view v;
+    double top, lo_y;  // the cylinder's top, and the lowest point drawn
+};
 
-    // ---- left: the mechanism to scale ----
+layout lay_out(const crank &k) {
+    layout l;
     double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter});
-    shape s{k.length / M, k.radius / M, k.height / M, k.diameter / 2 / M};
-    pose least_pose = at_angle(s, t.theta), square_pose = at_angle(s, square);
+    l.s = {k.length / M, k.radius / M, k.height / M, k.diameter / 2 / M};
     // The cylinder runs from its bottom up past the gudgeon pin's highest
     // point, L + r.
-    double top = s.L + s.r + 0.08 * (s.L + s.r);
-    double wx = std::max(s.r, s.k), lo_y = std::min(-s.r, s.H);
-    double ww = 2 * wx * 1.12, wh = (top - lo_y) * 1.06;
-    view v{std::min((mx1 - mx0) / ww, (my1 - my0) / wh), 0, (top + lo_y) / 2};
-    text(&c, {mx0, 30}, "The mechanism, to scale", 15, 'l', " font-weight=\"bold\"");
+    l.top = l.s.L + l.s.r + 0.08 * (l.s.L + l.s.r);
+    double wx = std::max(l.s.r, l.s.k);
+    l.lo_y = std::min(-l.s.r, l.s.H);
+    double ww = 2 * wx * 1.12, wh = (l.top - l.lo_y) * 1.06;
+    l.v = {std::min((mx1 - mx0) / ww, (my1 - my0) / wh), 0, (l.top + l.lo_y) / 2};
+    return l;
+}
+
+// The rod's outline at its least: the beam as a band about the
+// centreline, the big end as a disc about the crank pin, and the mark
+// from the edge to the part nearest it. Returns the mark's middle, for its
+// label.
+pt rod_outline(canvas *c, const scene &sc, const layout &l) {
+    const view &v = l.v;
+    double M = std::max({sc.k.length, sc.k.radius, std::fabs(sc.k.height), sc.k.diameter});
+    pose p = at_angle(l.s, sc.r.theta);
+    pt P = v.to(p.P), G = v.to(p.G), E = v.to({l.s.k, l.s.H});
+    double half = sc.o->width / 2 / M * v.scale, big = sc.o->big_end / M * v.scale;
+    double len = std::hypot(G.x - P.x, G.y - P.y);
+    pt n = len > 0 ? pt{-(G.y - P.y) / len * half, (G.x - P.x) / len * half} : pt{half, 0};
+    out(c, "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f\" fill=\"%s\" fill-opacity=\"0.18\" stroke=\"%s\" "
+           "stroke-width=\"1\"/>\n",
+        at(P.x + n.x), at(P.y + n.y), at(G.x + n.x), at(G.y + n.y), at(G.x - n.x), at(G.y - n.y), at(P.x - n.x),
+        at(P.y - n.y), rod_colour, rod_colour);
+    remember(c, {P.x + n.x, P.y + n.y}, {G.x + n.x, G.y + n.y});
+    remember(c, {P.x - n.x, P.y - n.y}, {G.x - n.x, G.y - n.y});
+    circle(c, P, big, "fill=\"#a0a\" fill-opacity=\"0.12\" stroke=\"#a0a\" stroke-width=\"1\"");
+    line(c, P, G, "stroke=\"#a0a\" stroke-width=\"1\"");
+    // The part's nearest point to the edge.
+    pt near = sc.r.by == part::beam ? toward(v.to(foot({l.s.k, l.s.H}, p)), E, half) : toward(P, E, big);
+    if (sc.r.clearance < 0) {
+        // Where the part overlaps the edge, the mark runs from the edge
+        // into it.
+        pt from = sc.r.by == part::beam ? v.to(foot({l.s.k, l.s.H}, p)) : P;
+        near = toward(from, E, sc.r.by == part::beam ? half : big);
+    }
+    line(c, E, near, "stroke=\"#a0a\" stroke-width=\"2\"");
+    return {(E.x + near.x) / 2, (E.y + near.y) / 2};
+}
+
+// The mechanism to scale, at the least clearance (solid) and at the
+// report's position (dashed), with its dimensions; its labels where each
+// finds room, the rest into missed. Returns how many missed.
+int mechanism(canvas *c, const scene &sc, const layout &l, const char **missed) {
+    const shape &s = l.s;
+    const view &v = l.v;
+    const double top = l.top, lo_y = l.lo_y;
+    pose least_pose = at_angle(s, sc.t.theta), square_pose = at_angle(s, sc.square);
+    text(c, {mx0, 30}, "The mechanism, to scale", 15, 'l', " font-weight=\"bold\"");
     const box mech{mx0 - 20, my0 - 20, mx1 + 10, my1 + 20};
 
     pt O = v.to({0, 0}), E = v.to({s.k, s.H});
     // Cylinder walls, the axis, the crank circle and centre.
-    line(&c, v.to({-s.k, s.H}), v.to({-s.k, top}), "stroke=\"#444\" stroke-width=\"3\"");
-    line(&c, E, v.to({s.k, top}), "stroke=\"#444\" stroke-width=\"3\"");
-    line(&c, v.to({0, lo_y}), v.to({0, top}), "stroke=\"#999\" stroke-width=\"0.8\" stroke-dasharray=\"8 3 2 3\"");
+    line(c, v.to({-s.k, s.H}), v.to({-s.k, top}), "stroke=\"#444\" stroke-width=\"3\"");
+    line(c, E, v.to({s.k, top}), "stroke=\"#444\" stroke-width=\"3\"");
+    line(c, v.to({0, lo_y}), v.to({0, top}), "stroke=\"#999\" stroke-width=\"0.8\" stroke-dasharray=\"8 3 2 3\"");
     // The bottom line, across the bore at the walls' lower ends.
-    line(&c, v.to({-s.k, s.H}), E, "stroke=\"#888\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
-    circle(&c, O, s.r * v.scale, "fill=\"none\" stroke=\"#999\" stroke-width=\"1\"");
-    circle(&c, O, 3, "fill=\"black\"");
-    circle(&c, E, 3, "fill=\"#c00\"");
-    // At the report's position, dashed; at the least, solid.
-    const char *dashed = "stroke=\"#36c\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"";
-    line(&c, O, v.to(square_pose.P), dashed);
-    line(&c, v.to(square_pose.P), v.to(square_pose.G), dashed);
-    const char *solid = "stroke=\"black\" stroke-width=\"2.5\"";
-    line(&c, O, v.to(least_pose.P), solid);
-    line(&c, v.to(least_pose.P), v.to(least_pose.G), solid);
-    circle(&c, v.to(least_pose.P), 3, "fill=\"black\"");
-    circle(&c, v.to(least_pose.G), 3, "fill=\"black\"");
+    line(c, v.to({-s.k, s.H}), E, "stroke=\"#888\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
+    circle(c, O, s.r * v.scale, "fill=\"none\" stroke=\"#999\" stroke-width=\"1\"");
+    circle(c, O, 3, "fill=\"black\"");
+    circle(c, E, 3, "fill=\"#c00\"");
+    line(c, O, v.to(square_pose.P), dashed);
+    line(c, v.to(square_pose.P), v.to(square_pose.G), dashed);
+    line(c, O, v.to(least_pose.P), solid);
+    line(c, v.to(least_pose.P), v.to(least_pose.G), solid);
+    circle(c, v.to(least_pose.P), 3, "fill=\"black\"");
+    circle(c, v.to(least_pose.G), 3, "fill=\"black\"");
+    pt rod_mark{};
+    if (sc.o) rod_mark = rod_outline(c, sc, l);
     // The crank angle from top dead centre, as an arc at O.
     double arc_r = 34;
-    arc(&c, O, arc_r, 0, t.theta, "fill=\"none\" stroke=\"#c60\" stroke-width=\"1.2\"");
-    line(&c, O, {O.x, O.y - arc_r - 6}, "stroke=\"#c60\" stroke-width=\"0.8\"");
-    // The clearance, from the edge square to the rod's centerline.
+    arc(c, O, arc_r, 0, sc.t.theta, "fill=\"none\" stroke=\"#c60\" stroke-width=\"1.2\"");
+    line(c, O, {O.x, O.y - arc_r - 6}, "stroke=\"#c60\" stroke-width=\"0.8\"");
+    // The clearance, from the edge to the rod's nearest point.
     pt F = v.to(foot({s.k, s.H}, least_pose));
-    line(&c, E, F, "stroke=\"#c00\" stroke-width=\"1.5\"");
+    line(c, E, F, "stroke=\"#c00\" stroke-width=\"1.5\"");
     // The height and the bore, as dimension lines beside and above.
     double hx = std::min(v.to({-s.k, 0}).x, v.to({-s.r, 0}).x) - 16;
-    line(&c, {hx, O.y}, {hx, E.y}, "stroke=\"#393\" stroke-width=\"1\"");
-    line(&c, {hx - 5, O.y}, {hx + 5, O.y}, "stroke=\"#393\" stroke-width=\"1\"");
-    line(&c, {hx - 5, E.y}, {hx + 5, E.y}, "stroke=\"#393\" stroke-width=\"1\"");
+    line(c, {hx, O.y}, {hx, E.y}, "stroke=\"#393\" stroke-width=\"1\"");
+    line(c, {hx - 5, O.y}, {hx + 5, O.y}, "stroke=\"#393\" stroke-width=\"1\"");
+    line(c, {hx - 5, E.y}, {hx + 5, E.y}, "stroke=\"#393\" stroke-width=\"1\"");
     double dy = v.to({0, top}).y - 10;
     pt dl = {v.to({-s.k, 0}).x, dy}, dr = {v.to({s.k, 0}).x, dy};
-    line(&c, dl, dr, "stroke=\"#393\" stroke-width=\"1\"");
-    line(&c, {dl.x, dy - 5}, {dl.x, dy + 5}, "stroke=\"#393\" stroke-width=\"1\"");
-    line(&c, {dr.x, dy - 5}, {dr.x, dy + 5}, "stroke=\"#393\" stroke-width=\"1\"");
+    line(c, dl, dr, "stroke=\"#393\" stroke-width=\"1\"");
+    line(c, {dl.x, dy - 5}, {dl.x, dy + 5}, "stroke=\"#393\" stroke-width=\"1\"");
+    line(c, {dr.x, dy - 5}, {dr.x, dy + 5}, "stroke=\"#393\" stroke-width=\"1\"");
 
     // Labels in order of need; one that finds no room goes to the key
     // below, which has room for every one.
-    const char *missed[6];
     int nmissed = 0;
     auto place = [&](pt p, const char *what) {
-        if (!label(&c, p, what, font, mech)) missed[nmissed++] = what;
+        if (!label(c, p, what, font, mech)) missed[nmissed++] = what;
     };
-    char clear_label[420];
-    std::snprintf(clear_label, sizeof clear_label, "%s", clear_text);
-    place({(E.x + F.x) / 2, (E.y + F.y) / 2}, clear_label);
-    pt arc_end{O.x + (arc_r + 2) * std::sin(t.theta / 2), O.y - (arc_r + 2) * std::cos(t.theta / 2)};
-    place(arc_end, least_deg);
+    place({(E.x + F.x) / 2, (E.y + F.y) / 2}, sc.clear_text);
+    pt arc_end{O.x + (arc_r + 2) * std::sin(sc.t.theta / 2), O.y - (arc_r + 2) * std::cos(sc.t.theta / 2)};
+    place(arc_end, sc.least_deg);
+    if (sc.o) place(rod_mark, sc.rod_text);
     pt P = v.to(least_pose.P), G = v.to(least_pose.G);
     place({P.x + (G.x - P.x) * 0.7, P.y + (G.y - P.y) * 0.7}, "L");
     place({(O.x + P.x) / 2, (O.y + P.y) / 2}, "r");
     place({hx, (O.y + E.y) / 2}, "H");
     place({(dl.x + dr.x) / 2, dy}, "D");
+    return nmissed;
+}
 
-    // The key: what each line and letter means, and the numbers.
+// The key below the mechanism: what each line and letter means, the four
+// dimensions, the least, and the labels that found no room on the drawing.
+void key(canvas *c, const scene &sc, const char *const *missed, int nmissed) {
+    char buf[1024];
     double ky = 476;
-    auto key = [&](const char *s) {
+    auto line_of = [&](const char *s) {
         double size = small;
         // A line wider than the panel (a number of 300 digits) is set smaller.
         double room = (mx1 - mx0) + 10;
         if (text_width(s, size) > room) size = room / (em_per_char * static_cast<double>(std::strlen(s)));
-        text(&c, {mx0, ky}, s, size, 'l');
+        text(c, {mx0, ky}, s, size, 'l');
         ky += 16;
     };
     const char *solid_means = "at the least clearance over a turn";
-    line(&c, {mx0, ky - 4}, {mx0 + 26, ky - 4}, solid);
-    text(&c, {mx0 + 34, ky}, solid_means, small, 'l');
+    line(c, {mx0, ky - 4}, {mx0 + 26, ky - 4}, solid);
+    text(c, {mx0 + 34, ky}, solid_means, small, 'l');
     double x2 = mx0 + 34 + text_width(solid_means, small) + 18;
-    line(&c, {x2, ky - 4}, {x2 + 26, ky - 4}, dashed);
-    text(&c, {x2 + 34, ky}, "at the report's position", small, 'l');
+    line(c, {x2, ky - 4}, {x2 + 26, ky - 4}, dashed);
+    text(c, {x2 + 34, ky}, "at the report's position", small, 'l');
     ky += 16;
     char dims[512];
-    std::snprintf(dims, sizeof dims, "L  rod length %.6g", k.length);
-    text(&c, {mx0, ky}, dims, small, 'l');
-    std::snprintf(dims, sizeof dims, "r  crank radius %.6g", k.radius);
-    text(&c, {mx0 + 215, ky}, dims, small, 'l');
+    std::snprintf(dims, sizeof dims, "L  rod length %.6g", sc.k.length);
+    text(c, {mx0, ky}, dims, small, 'l');
+    std::snprintf(dims, sizeof dims, "r  crank radius %.6g", sc.k.radius);
+    text(c, {mx0 + 215, ky}, dims, small, 'l');
     ky += 16;
-    std::snprintf(dims, sizeof dims, "H  bottom height %.6g", k.height);
-    text(&c, {mx0, ky}, dims, small, 'l');
-    std::snprintf(dims, sizeof dims, "D  bore %.6g", k.diameter);
-    text(&c, {mx0 + 215, ky}, dims, small, 'l');
+    std::snprintf(dims, sizeof dims, "H  bottom height %.6g", sc.k.height);
+    text(c, {mx0, ky}, dims, small, 'l');
+    std::snprintf(dims, sizeof dims, "D  bore %.6g", sc.k.diameter);
+    text(c, {mx0 + 215, ky}, dims, small, 'l');
     ky += 16;
-    std::snprintf(buf, sizeof buf, "red: the least clearance, %s, at %s from top dead center", clear_text, least_deg);
-    key(buf);
+    std::snprintf(buf, sizeof buf, "red: the least clearance, %s, at %s from top dead center", sc.clear_text, sc.least_deg);
+    line_of(buf);
+    if (sc.o) {
+        std::snprintf(dims, sizeof dims, "W  beam width %.6g", sc.o->width);
+        text(c, {mx0, ky}, dims, small, 'l');
+        std::snprintf(dims, sizeof dims, "B  big end radius %.6g", sc.o->big_end);
+        text(c, {mx0 + 215, ky}, dims, small, 'l');
+        ky += 16;
+        std::snprintf(buf, sizeof buf, "purple: the rod's outline at its least, %s, at %s", sc.rod_text, sc.rod_deg);
+        line_of(buf);
+    }
     if (nmissed) {
         std::snprintf(buf, sizeof buf, "no room on the drawing for:");
         for (int i = 0; i < nmissed; ++i) {
             std::strncat(buf, i ? ", " : " ", sizeof buf - std::strlen(buf) - 1);
             std::strncat(buf, missed[i], sizeof buf - std::strlen(buf) - 1);
         }
-        key(buf);
+        line_of(buf);
     }
+}
 
-    // ---- right: the clearance over the half turn ----
-    text(&c, {px0 - 60, 30}, "Clearance against crank angle", 15, 'l', " font-weight=\"bold\"");
+// The clearance of the outline at theta: the smaller part's.
+double rod_at(const scene &sc, double theta) {
+    return std::min(clearance_at(sc.k, theta) - sc.o->width / 2, pin_distance(sc.k, theta) - sc.o->big_end);
+}
+
+// The clearance over the half turn where the rod crosses the bottom, its
+// least and the report's position marked, and with an outline, the
+// outline's clearance beside it; a legend below.
+void plot(canvas *c, const scene &sc) {
+    const turn &t = sc.t;
+    const double deg = degrees_per_radian;
+    char buf[1024];
+    text(c, {px0 - 60, 30}, "Clearance against crank angle", 15, 'l', " font-weight=\"bold\"");
     constexpr int n = 361;
     pt curve[n + 2];
-    double ys[n + 2], xs[n + 2];
+    double ys[n + 2], xs[n + 2], rys[n + 2];
     size_t m = 0;
     auto add = [&](double theta) {
-        double y = clearance_at(k, theta);
-        if (std::isfinite(y)) xs[m] = theta, ys[m++] = y;
+        double y = clearance_at(sc.k, theta);
+        if (!std::isfinite(y)) return;
+        xs[m] = theta, ys[m] = y;
+        rys[m++] = sc.o ? rod_at(sc, theta) : y;
     };
     add(t.from);
     for (int i = 0; i < n; ++i) {
@@ -386,6 +463,11 @@ bool svg(FILE *f, const crank &k, const worst &w, const turn &t, [[maybe_unused]
     add(t.to);
     double lo = t.clearance, hi = t.clearance;
     for (size_t i = 0; i < m; ++i) lo = std::min(lo, ys[i]), hi = std::max(hi, ys[i]);
+    if (sc.o) {
+        lo = std::min(lo, sc.r.clearance);
+        for (size_t i = 0; i < m; ++i)
+            if (std::isfinite(rys[i])) lo = std::min(lo, rys[i]), hi = std::max(hi, rys[i]);
+    }
     if (lo < 0 && hi < 0) hi = 0;
     if (lo > 0 && lo < 0.25 * hi) lo = 0;  // zero in sight: the axis from zero
     double span = hi - lo;
@@ -399,55 +481,110 @@ bool svg(FILE *f, const crank &k, const worst &w, const turn &t, [[maybe_unused]
     auto X = [&](double theta) { return px0 + (px1 - px0) * theta / pi; };
     auto Y = [&](double y) { return py1 - (py1 - py0) * ((y - y_lo) / (y_hi - y_lo)); };
     // Axes, ticks and their values, outside the plot.
-    line(&c, {px0, py1}, {px1, py1}, "stroke=\"black\" stroke-width=\"1\"");
-    line(&c, {px0, py0}, {px0, py1}, "stroke=\"black\" stroke-width=\"1\"");
+    line(c, {px0, py1}, {px1, py1}, "stroke=\"black\" stroke-width=\"1\"");
+    line(c, {px0, py0}, {px0, py1}, "stroke=\"black\" stroke-width=\"1\"");
     for (int d = 0; d <= 180; d += 30) {
         double x = X(d / deg);
-        line(&c, {x, py1}, {x, py1 + 5}, "stroke=\"black\" stroke-width=\"1\"");
+        line(c, {x, py1}, {x, py1 + 5}, "stroke=\"black\" stroke-width=\"1\"");
         std::snprintf(buf, sizeof buf, "%d", d);
-        text(&c, {x, py1 + 19}, buf, small, 'm');
+        text(c, {x, py1 + 19}, buf, small, 'm');
     }
-    text(&c, {(px0 + px1) / 2, py1 + 38}, "crank angle from top dead center, deg", small, 'm');
+    text(c, {(px0 + px1) / 2, py1 + 38}, "crank angle from top dead center, deg", small, 'm');
     double each = step > 0 ? step : y_hi - y_lo;
     double count = (y_hi - y_lo) / each;
     int ticks = count >= 0 && count <= 20 ? static_cast<int>(std::lround(count)) : 1;
     for (int i = 0; i <= ticks; ++i) {
         double y = i == ticks ? y_hi : y_lo + each * i, yy = Y(y);
-        line(&c, {px0 - 5, yy}, {px0, yy}, "stroke=\"black\" stroke-width=\"1\"");
+        line(c, {px0 - 5, yy}, {px0, yy}, "stroke=\"black\" stroke-width=\"1\"");
         tick_text(buf, sizeof buf, y, step > 0 ? step : 0);
-        text(&c, {px0 - 8, yy + 4}, buf, small, 'r');
+        text(c, {px0 - 8, yy + 4}, buf, small, 'r');
     }
-    text(&c, {px0, py0 - 12}, "clearance, in the units of the dimensions", small, 'l');
+    text(c, {px0, py0 - 12}, "clearance, in the units of the dimensions", small, 'l');
     if (y_lo < 0 && y_hi > 0)
-        line(&c, {px0, Y(0)}, {px1, Y(0)}, "stroke=\"#c00\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
+        line(c, {px0, Y(0)}, {px1, Y(0)}, "stroke=\"#c00\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
     for (size_t i = 0; i < m; ++i) curve[i] = {X(xs[i]), Y(ys[i])};
-    polyline(&c, curve, m, "fill=\"none\" stroke=\"black\" stroke-width=\"1.8\"");
-    circle(&c, {X(t.theta), Y(t.clearance)}, 5, "fill=\"#c00\"");
-    double square_y = clearance_at(k, square);
-    bool square_on = square >= t.from && square <= t.to && std::isfinite(square_y);
+    polyline(c, curve, m, "fill=\"none\" stroke=\"black\" stroke-width=\"1.8\"");
+    if (sc.o) {
+        size_t k = 0;
+        for (size_t i = 0; i < m; ++i)
+            if (std::isfinite(rys[i])) curve[k++] = {X(xs[i]), Y(rys[i])};
+        polyline(c, curve, k, "fill=\"none\" stroke=\"#a0a\" stroke-width=\"1.5\" stroke-dasharray=\"7 3\"");
+    }
+    circle(c, {X(t.theta), Y(t.clearance)}, 5, "fill=\"#c00\"");
+    if (sc.o) {
+        pt q{X(sc.r.theta), Y(sc.r.clearance)};
+        out(c, "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f\" fill=\"#a0a\"/>\n", q.x, q.y - 6, q.x + 6, q.y,
+            q.x, q.y + 6, q.x - 6, q.y);
+    }
+    double square_y = clearance_at(sc.k, sc.square);
+    bool square_on = sc.square >= t.from && sc.square <= t.to && std::isfinite(square_y);
     if (square_on) {
-        pt q{X(square), Y(square_y)};
-        out(&c, "<rect x=\"%.2f\" y=\"%.2f\" width=\"9\" height=\"9\" fill=\"none\" stroke=\"#36c\" stroke-width=\"1.8\"/>\n",
+        pt q{X(sc.square), Y(square_y)};
+        out(c, "<rect x=\"%.2f\" y=\"%.2f\" width=\"9\" height=\"9\" fill=\"none\" stroke=\"#36c\" stroke-width=\"1.8\"/>\n",
             q.x - 4.5, q.y - 4.5);
     }
     // The legend, below the plot.
     double ly = py1 + 62;
-    circle(&c, {px0 + 5, ly - 4}, 5, "fill=\"#c00\"");
-    std::snprintf(buf, sizeof buf, "least clearance %s, at %s", clear_text, least_deg);
+    circle(c, {px0 + 5, ly - 4}, 5, "fill=\"#c00\"");
+    std::snprintf(buf, sizeof buf, "least clearance %s, at %s", sc.clear_text, sc.least_deg);
     double size = small;
     if (text_width(buf, size) > px1 - px0) size = (px1 - px0) / (em_per_char * static_cast<double>(std::strlen(buf)));
-    text(&c, {px0 + 16, ly}, buf, size, 'l');
+    text(c, {px0 + 16, ly}, buf, size, 'l');
     ly += 18;
-    out(&c, "<rect x=\"%.2f\" y=\"%.2f\" width=\"9\" height=\"9\" fill=\"none\" stroke=\"#36c\" stroke-width=\"1.8\"/>\n",
+    out(c, "<rect x=\"%.2f\" y=\"%.2f\" width=\"9\" height=\"9\" fill=\"none\" stroke=\"#36c\" stroke-width=\"1.8\"/>\n",
         px0 + 0.5, ly - 8.5);
     std::snprintf(buf, sizeof buf, square_on ? "the report's position, at %s" : "the report's position, at %s (off the crossing, not shown)",
-                  square_deg);
-    text(&c, {px0 + 16, ly}, buf, small, 'l');
+                  sc.square_deg);
+    text(c, {px0 + 16, ly}, buf, small, 'l');
+    if (sc.o) {
+        ly += 18;
+        out(c, "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f\" fill=\"#a0a\"/>\n", px0 + 5, ly - 10, px0 + 11,
+            ly - 4, px0 + 5, ly + 2, px0 - 1, ly - 4);
+        std::snprintf(buf, sizeof buf, "the rod's outline (dashed): least %s, at %s", sc.rod_text, sc.rod_deg);
+        size = small;
+        if (text_width(buf, size) > px1 - px0) size = (px1 - px0) / (em_per_char * static_cast<double>(std::strlen(buf)));
+        text(c, {px0 + 16, ly}, buf, size, 'l');
+    }
     if (y_lo < 0 && y_hi > 0) {
         ly += 18;
-        line(&c, {px0, ly - 4}, {px0 + 10, ly - 4}, "stroke=\"#c00\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
-        text(&c, {px0 + 16, ly}, "zero: below it the rod strikes the cylinder", small, 'l');
+        line(c, {px0, ly - 4}, {px0 + 10, ly - 4}, "stroke=\"#c00\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
+        text(c, {px0 + 16, ly}, "zero: below it the rod strikes the cylinder", small, 'l');
     }
+}
+
+}  // namespace
+
+bool svg(FILE *f, const crank &k, const worst &w, const turn &t, const outline *o, const rod_least &r) {
+    static canvas c;  // 64 KB of layout: not on the stack
+    c.f = f;
+    c.ok = true;
+    c.nseg = c.ntext = 0;
+    scene sc{k, w, t, o, r, square_angle(w), {}, {}, {}, {}, {}};
+    value_text(t.clearance, sc.clear_text, sizeof sc.clear_text);
+    number_text(sc.least_deg, sizeof sc.least_deg, "", t.theta * degrees_per_radian, 1, "\xC2\xB0");
+    number_text(sc.square_deg, sizeof sc.square_deg, "", sc.square * degrees_per_radian, 1, "\xC2\xB0");
+    if (o) {
+        size_t len = value_text(r.clearance, sc.rod_text, sizeof sc.rod_text - 12);
+        std::snprintf(sc.rod_text + len, sizeof sc.rod_text - len, " %s", part_name(r.by));
+        number_text(sc.rod_deg, sizeof sc.rod_deg, "", r.theta * degrees_per_radian, 1, "\xC2\xB0");
+    }
+
+    char buf[1024];
+    out(&c, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    out(&c, "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%.0f\" height=\"%.0f\" "
+            "viewBox=\"0 0 %.0f %.0f\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n",
+        width, height, width, height);
+    std::snprintf(buf, sizeof buf, "Connecting rod clearance: length %.17g, crank radius %.17g, height %.17g, "
+                  "diameter %.17g; least clearance %s at %s",
+                  k.length, k.radius, k.height, k.diameter, sc.clear_text, sc.least_deg);
+    out(&c, "<title>");
+    escaped(&c, buf);
+    out(&c, "</title>\n<rect x=\"0\" y=\"0\" width=\"%.0f\" height=\"%.0f\" fill=\"white\"/>\n", width, height);
+
+    const char *missed[8];
+    int nmissed = mechanism(&c, sc, lay_out(k), missed);
+    key(&c, sc, missed, nmissed);
+    plot(&c, sc);
     out(&c, "</svg>\n");
     return c.ok && !std::ferror(f);
 }
