@@ -230,6 +230,7 @@ std::string after(const std::string &text, const std::string &label, size_t from
 }
 
 TEST(Csv, RowsAgreeWithSingleRuns) {
+    int parts[2] = {};
     std::mt19937_64 rng(15);
     std::uniform_real_distribution<double> u(0, 1);
     std::string input;
@@ -239,19 +240,21 @@ TEST(Csv, RowsAgreeWithSingleRuns) {
         // 0.8 to 1.3 strokes, the bottom anywhere the rod crosses.
         double r = 20 + 180 * u(rng), L = r * (2.8 + 1.7 * u(rng)), D = 2 * r * (0.8 + 0.5 * u(rng));
         double H = -r + (L + 2 * r) * u(rng);
-        // Every other engine with a rod's outline: a beam of 0.2 to 0.6
-        // crank radii, a big end of 0.6 to 1.3.
-        double W = r * (0.2 + 0.4 * u(rng)), R = r * (0.6 + 0.7 * u(rng));
+        // Every engine with a rod's outline: every other one its own, a
+        // beam of 0.2 to 0.6 crank radii and a big end of 0.6 to 1.3, the
+        // rest the one given for every row.
+        bool own = i % 2 == 0;
+        double W = own ? r * (0.2 + 0.4 * u(rng)) : 20, R = own ? r * (0.6 + 0.7 * u(rng)) : 45;
         const double dims[] = {L, r, H, D, W, R};
         char v[6][32];
         for (int j = 0; j < 6; ++j) std::snprintf(v[j], sizeof v[j], "%.17g", dims[j]);
-        int fields = i % 2 ? 4 : 6;
+        int fields = own ? 6 : 4;
         for (int j = 0; j < fields; ++j) input += std::string(j ? "," : "") + v[j];
         input += "\n";
         args.push_back({"--length", v[0], "--radius", v[1], "--height", v[2], "--diameter", v[3], "--turn"});
-        if (fields == 6) args.back().insert(args.back().end(), {"--rod-width", v[4], "--big-end", v[5]});
+        args.back().insert(args.back().end(), {"--rod-width", v[4], "--big-end", v[5]});
     }
-    io::run_result table = io::run(exe, input, {"--csv"});
+    io::run_result table = io::run(exe, input, {"--csv", "--rod-width", "20", "--big-end=45"});
     ASSERT_EQ(table.status, 0) << table.err;
     std::vector<std::string> rows;
     std::string out = lf(table.out);
@@ -275,18 +278,17 @@ TEST(Csv, RowsAgreeWithSingleRuns) {
         EXPECT_EQ(sectioned(f[8]), after(one.out, "Clearance, con rod centerline to cylinder bottom", section))
             << rows[i];
         size_t outline = one.out.find("The rod's outline");
-        if (i % 2) {
-            EXPECT_EQ(outline, std::string::npos);
-            EXPECT_TRUE(std::isnan(f[9]) && std::isnan(f[10])) << rows[i];
-            continue;
-        }
+        ASSERT_NE(outline, std::string::npos) << one.out;
         std::string part = rows[i].substr(rows[i].rfind(',', rows[i].size() - 2) + 1);
         part.pop_back();
         ASSERT_TRUE(part == "beam" || part == "big end") << rows[i];
+        ++parts[part == "beam"];
         EXPECT_EQ(sectioned(f[10]), after(one.out, "Crank angle from top dead center", outline)) << rows[i];
         EXPECT_EQ(sectioned(f[9]), after(one.out, "Clearance, con rod " + part + " to cylinder bottom", outline))
             << rows[i];
     }
+    EXPECT_GE(parts[0], 100) << "big ends nearest";
+    EXPECT_GE(parts[1], 100) << "beams nearest";
 }
 
 }  // namespace
