@@ -1,5 +1,7 @@
 // Display: fewest decimals, and one value written after its label.
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -103,16 +105,35 @@ static bool decimal(char letter) {
     return letter != 'o' && letter != 'x' && letter != 'X' && letter != 'a' && letter != 'A';
 }
 
+// Holds standard output's lock over several writes, so that another
+// thread's line never comes between them.
+static void lock_out() {
+#ifdef _WIN32
+    _lock_file(stdout);
+#else
+    flockfile(stdout);
+#endif
+}
+static void unlock_out() {
+#ifdef _WIN32
+    _unlock_file(stdout);
+#else
+    funlockfile(stdout);
+#endif
+}
+
 // Writes the label's " = " part (not counted), the text before the
 // number, the number, its exponent, the text after it and a newline,
 // returning the number of characters written but the label's, or -1.
-// One write where it fits the stack: a stream's lock and buffer once.
+// One write where it fits the stack; past that, the pieces under the
+// stream's lock, which other threads' writes wait for: one line either way.
 static long write_value(sv name, sv pre, sv num, sv exp, sv post, bool newline) {
     size_t head = name.empty() ? 0 : name.size() + 3;
     size_t total = head + pre.size() + num.size() + exp.size() + post.size() + newline;
     long count = 0;
     char line[512];
     if (total > sizeof line) {
+        lock_out();
         if (head) {
             put(name, &count);
             put(" = ", &count);
@@ -123,6 +144,7 @@ static long write_value(sv name, sv pre, sv num, sv exp, sv post, bool newline) 
         put(exp, &count);
         lit(post, nullptr, &count);
         if (newline) put("\n", &count);
+        unlock_out();
         return count;
     }
     char *o = line;
@@ -205,8 +227,10 @@ int vpr(const char *label, const void *value, const char *spec) {
     } else {
         ok = split(s, !pct, &c) && takes(c, code) && fmt_conv(&t, c, value, code);
     }
-    // A character is written as a C text: the NUL character is no text.
-    if (ok && code == FT_C) t.n = strnlen(t.p, t.n);
+    // A character is written as a C text: the NUL character is no text,
+    // and its field's blanks stay, on either side: "%-5c" of NUL is four
+    // blanks, as "%5c" is.
+    if (ok && code == FT_C) t.n = static_cast<size_t>(std::remove(t.p, t.p + t.n, '\0') - t.p);
     // The engineering form keeps the text around the conversion; the
     // grouping then sees only the number (here the mantissa).
     char exp[8] = "";

@@ -1,5 +1,7 @@
 // The notation stages that revise a value's text: engineering form, then
 // grouping by thousands.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,9 +11,39 @@
 
 namespace prompt_impl {
 
+// A float's engineering form from its own shortest digits, the point
+// moved: every text then reads back to the float, where a mantissa scaled
+// by float products gains digits of its own (12345.67f would show as
+// 12.345671).
+// 12345.67f -> "1.234567e+04" -> digits 1234567, 10^4 -> 12.34567, 3
+// 0.5f      -> "5e-01"        -> digits 5, 10^-1      -> 500, -3
+static int eng_digits(float f, char *m, size_t *len) {
+    char buf[32];
+    char *end = std::to_chars(buf, buf + sizeof buf - 1, f, std::chars_format::scientific).ptr;
+    *end = 0;
+    const char *p = buf, *e = std::find(buf, end, 'e');
+    char digits[16];
+    size_t n = 0;
+    char *o = m;
+    if (*p == '-') *o++ = *p++;
+    for (; p < e; ++p)
+        if (*p != '.') digits[n++] = *p;
+    int x = std::atoi(e + 1);
+    // The exponent only moves down, to a multiple of three: 4 -> 3, -1 -> -3.
+    int eng_exp = x >= 0 ? x / 3 * 3 : -((-x + 2) / 3 * 3);
+    size_t point = static_cast<size_t>(x - eng_exp + 1);  // 1 to 3 digits before it
+    for (size_t i = 0; i < std::max(n, point); ++i) {
+        if (i == point) *o++ = '.';
+        *o++ = i < n ? digits[i] : '0';
+    }
+    *len = static_cast<size_t>(o - m);
+    return eng_exp;
+}
+
 // 0.0123 -> mantissa 1.23, exponent -2 -> 12.3, -3 -> "12.3", returns -3
 // 12345  -> 1.2345, 4 -> 12.345, 3
 // 0.5    -> 5, -1 -> 50, -2 -> 500, -3
+// 999.9999999999 -> 999.9999999999, 0 -> "1000" at its decimals -> "1", 3
 int eng(double x, bool single, char *m, size_t *len) {
     // log10 of zero is -inf and a zero mantissa never reaches 1.
     if (x == 0) {
@@ -19,19 +51,25 @@ int eng(double x, bool single, char *m, size_t *len) {
         *len = 1;
         return 0;
     }
-    auto kind = [single](double v) { return single ? static_cast<double>(static_cast<float>(v)) : v; };
+    if (single) return eng_digits(static_cast<float>(x), m, len);
     double a = x < 0 ? -x : x;
     auto e = static_cast<int16_t>(std::floor(std::log10(a)));
     // Below 1e-308, 10^-e is past the double range: scale in two steps.
-    double mant = kind(e < -308 ? a * 1e308 * std::pow(10.0, -e - 308) : a * std::pow(10.0, -e));
+    double mant = e < -308 ? a * 1e308 * std::pow(10.0, -e - 308) : a * std::pow(10.0, -e);
     // The exponent only moves down: 2 and 1 go to 0, -1 and -2 to -3.
     while (std::abs(e) % 3 != 0 || mant < 1) {
-        mant = kind(mant * 10);
+        mant *= 10;
         --e;
     }
-    if (x < 0) mant = -mant;
-    int decimals = fewest(mant, single, 'f');  // as ndec(&mant, "lf") or "f" for a float
-    *len = put_float(m, mant, 'f', decimals);
+    int decimals = fewest(mant, false, 'f');  // as ndec(&mant, "lf")
+    *len = put_float(m + (x < 0), mant, 'f', decimals);
+    // A mantissa that rounds to 1000 at its decimals is the next power's 1.
+    if (*len >= 4 && std::memcmp(m + (x < 0), "1000", 4) == 0 && (*len == 4 || m[(x < 0) + 4] == '.')) {
+        m[x < 0] = '1';
+        *len = 1;
+        e = static_cast<int16_t>(e + 3);
+    }
+    if (x < 0) m[0] = '-', ++*len;
     return e;
 }
 

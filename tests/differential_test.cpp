@@ -89,6 +89,9 @@ std::string ref_vpr(double x, bool single, char letter) {
     std::string text = format(dir, x);
     if (text.find_first_of("eE") == std::string::npos || !std::isfinite(x)) return ref_group(text);
     if (x == 0) return "0 E0";
+    // A float's engineering text is judged by what it reads back as, and
+    // by its form (float_eng_ok); a double's is today's, from the rule.
+    if (single) return "\x01";
     double a = std::fabs(x);
     int e = static_cast<int>(std::floor(std::log10(a)));
     double m = as_kind(e < -308 ? a * 1e308 * std::pow(10.0, -e - 308) : a * std::pow(10.0, -e), single);
@@ -99,8 +102,33 @@ std::string ref_vpr(double x, bool single, char letter) {
     m *= x > 0 ? 1 : -1;
     std::snprintf(dir, sizeof dir, "%%.%dlf", ref_ndec(m, single, 'f'));
     std::string out = ref_group(format(dir, m));
+    // A mantissa that rounds to 1000 at its decimals is the next power's 1.
+    if (out == "1,000" || out == "-1,000") out = out[0] == '-' ? "-1" : "1", e += 3;
     out.append(" E").append(std::to_string(e));
     return out;
+}
+
+// Whether text is an engineering form of the float f: a mantissa of 1 to
+// below 1000, " E" and a multiple of three, which reads back to f itself,
+// with no more significant digits than the fewest that read back to f
+// as printf's %e writes them.
+bool float_eng_ok(const std::string &text, float f) {
+    size_t blank = text.find(" E");
+    if (blank == std::string::npos) return false;
+    std::string m = text.substr(0, blank), e = text.substr(blank + 2);
+    if (e.empty() || e.find_first_not_of("-0123456789") != std::string::npos || std::atoi(e.c_str()) % 3 != 0) return false;
+    double mant = std::fabs(read_back(m));
+    if (!(mant >= 1 && mant < 1000)) return false;
+    float back = static_cast<float>(read_back(m + "e" + e));
+    if (std::memcmp(&back, &f, sizeof f) != 0) return false;
+    size_t digits = 0, first = m.find_first_of("123456789"), last = m.find_last_of("123456789");
+    for (size_t i = first; i <= last; ++i) digits += m[i] != '.';
+    for (int p = 0; p < 9; ++p) {
+        char dir[16];
+        std::snprintf(dir, sizeof dir, "%%.%de", p);
+        if (static_cast<float>(read_back(format(dir, f))) == f) return digits <= static_cast<size_t>(p + 1);
+    }
+    return false;
 }
 
 size_t count() {
@@ -175,21 +203,21 @@ TEST(Differential, NdecAndVprMatchSnprintfAndStrtod) {
                 }
             }
         });
-        if (got != want) {
-            // Name the first value that differs.
-            size_t line = 0, at = 0;
-            while (at < got.size() && at < want.size() && got[at] == want[at]) line += got[at++] == '\n';
+        // Line by line: the first that differs is named.
+        for (size_t line = 0, g = 0, w = 0; line < 3 * n && vpr_bad < 10; ++line) {
+            size_t ge = got.find('\n', g), we = want.find('\n', w);
+            if (ge == std::string::npos) ge = got.size();
+            std::string gl = got.substr(g, ge - g), wl = want.substr(w, we - w);
+            g = ge + 1, w = we + 1;
             size_t i = line / 3;
+            bool ok = wl == "\x01" ? float_eng_ok(gl, static_cast<float>(xs[i])) : gl == wl;
+            if (ok) continue;
             val x = single[i] ? v(static_cast<float>(xs[i])) : v(xs[i]);
-            auto nth = [line](const std::string &s) {
-                size_t b = 0;
-                for (size_t k = 0; k < line; ++k) b = s.find('\n', b) + 1;
-                return s.substr(b, s.find('\n', b) - b);
-            };
             ADD_FAILURE() << "vpr of " << hex(x.b, x.width) << " (" << xs[i] << ") with \"" << "feg"[line % 3]
-                          << "\": \"" << nth(got) << "\", not \"" << nth(want) << '"';
-            if (++vpr_bad >= 10) break;
+                          << "\": \"" << gl << "\", not \"" << (wl == "\x01" ? "a float's engineering form that reads back" : wl) << '"';
+            ++vpr_bad;
         }
+        if (vpr_bad >= 10) break;
     }
     EXPECT_EQ(ndec_bad, 0u);
     EXPECT_EQ(vpr_bad, 0u);

@@ -100,6 +100,10 @@ TEST(Display, FloatingKinds) {
         // Fewest decimals; what stands before the letter is dropped.
         {"", v(2.4), "lf", "2.4", -2},
         {"", v(1.0), "lf", "1", -2},
+        // Hex floats of zero, as C writes them.
+        {"", v(0.0), "%La (lf)", "0x0p+0 (lf)", -2},
+        {"", v(0.0), "%.0La (lf)", "0x0p+0 (lf)", -2},
+        {"", v(0.0), "%.3La (lf)", "0x0.000p+0 (lf)", -2},
         {"", v(1.0 / 3), "lf", "0.333333333", -2},
         {"", v(2.4), "8.3lf", "2.4", -2},
         {"", v(2.4), "Lf", "2.4", -2},
@@ -173,6 +177,11 @@ TEST(Display, IntegerCharacterAndTextKinds) {
         {"", txt("hello"), "s", "hello", -2},
         {"", txt("hi"), "%-4s|", "hi  |", -2},
         {"", txt("hello"), "%.3s", "hel", -2},
+        {"", txt("hello"), "%.0s|", "|", -2},
+        // NUL is no text; its field's blanks stay, on either side.
+        {"", v('\0'), "%5c|", "    |", -2},
+        {"", v('\0'), "%-5c|", "    |", -2},
+        {"", v('\0'), "c", "", -2},
         // A text is never grouped.
         {"", txt("1234567"), "s", "1234567", -2},
         {"", txt("1234567.5"), "%s", "1234567.5", -2},
@@ -191,6 +200,13 @@ TEST(Display, TextsOfAnyLengthAreWrittenInFull) {
     // 2.4 is 2.399999999999999911182158029987476766109466552734375 exactly.
     check({"", v(2.4), "%.600lf",
            "2.399999999999999911182158029987476766109466552734375" + std::string(549, '0'), -2});
+    // Past the stack's line: the text around the number, "%%", and a label
+    // of any length, in full.
+    check({"", v<int16_t>(7), "x=%600d", "x=" + std::string(599, ' ') + "7", -2});
+    check({"", v<int16_t>(7), "%600d%%", std::string(599, ' ') + "7%", -2});
+    check({"", v<int16_t>(7), "%%%600d|\n", "%" + std::string(599, ' ') + "7|\n", -2});
+    std::string label(3000, 'x');
+    check({label.c_str(), v<int16_t>(7), "%2600d", label + " = " + std::string(2599, ' ') + "7", 2600});
     check({"", v(-0x1p300), "lf",
            "-2,037,035,976,334,486,086,268,445,688,409,378,161,051,468,393,665,936,250,636,140,449,354,381,299,763,"
            "336,706,183,397,376", -2});
@@ -273,7 +289,7 @@ TEST(Display, ALostWriteIsReported) {
     // all or nothing) fails; what follows would fit, and must not be tried.
     struct row {
         const char *label, *spec;
-    } rows[] = {{"label", "lf"}, {"", "pre %lf"}};
+    } rows[] = {{"label", "lf"}, {"", "pre %lf"}, {"label", "%600lf"}, {"", "pre %600lf|\n"}};
     for (const row &r : rows) {
         int p[2];
         ASSERT_EQ(pipe(p), 0);

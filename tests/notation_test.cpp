@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "internal.h"
@@ -131,20 +136,70 @@ TEST(Notation, EngineeringFormAtTheEndsOfTheRange) {
         {v(DBL_TRUE_MIN), "le", "4.940656458 E-324"},
         {v(-DBL_TRUE_MIN), "le", "-4.940656458 E-324"},
         {v(FLT_MAX), "e", "340.28235 E36"},
-        {v(FLT_TRUE_MIN), "e", "1.4012985 E-45"},
+        {v(FLT_TRUE_MIN), "e", "1 E-45"},  // 1e-45 reads back to it
     };
     for (const row &r : rows) check(r);
 }
 
-TEST(Notation, FloatMantissaStaysAFloat) {
-    // In double precision the mantissa of 0.1f would be 100.0000015 and
-    // need nine decimals; as a float it is exactly 100.
+TEST(Notation, AFloatsEngineeringTextReadsBack) {
+    // The mantissa is the float's own shortest digits with the point moved:
+    // scaled by float products, 12345.67f would gain digits of its own.
     const row rows[] = {
         {v(0.1f), "e", "100 E-3"},
         {v(0.0123f), "e", "12.3 E-3"},
         {v(1.1f), "e", "1.1 E0"},
-        {v(123456.7f), "e", "123.45671 E3"},
+        {v(123456.7f), "e", "123.4567 E3"},
+        {v(12345.67f), "e", "12.34567 E3"},
+        {v(12345.67f), "f", "12,345.67"},
+        {v(-0.5f), "E", "-500 E-3"},
+        {v(1000.0f), "e", "1 E3"},
+        {v(999.99994f), "e", "999.99994 E0"},
         {v(1234567.0f), "f", "1,234,567"},
+    };
+    for (const row &r : rows) check(r);
+    // And every float at random, read back through its text: the mantissa,
+    // its commas taken out, times the power.
+    std::mt19937 rng(22);
+    int wrong = 0;
+    for (int i = 0; i < 20000; ++i) {
+        uint32_t bits = static_cast<uint32_t>(rng());
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        if (!std::isfinite(f)) continue;
+        std::string text = io::out_of([&] { vpr("", &f, "e"); });
+        std::string plain;
+        for (char ch : text)
+            if (ch != ',') plain += ch == ' ' ? "" : ch == 'E' ? "e" : std::string(1, ch);
+        // from_chars reads the C locale's form, whatever the run's locale.
+        float back = 0;
+        std::from_chars(plain.data(), plain.data() + plain.size(), back);
+        if (std::memcmp(&back, &f, sizeof f) != 0 && !(f == 0 && back == 0)) {
+            if (++wrong < 5) ADD_FAILURE() << text << " reads back as " << back << ", not " << f;
+        }
+        // The mantissa stays within [1, 1000).
+        double m = 0;
+        std::from_chars(plain.data(), plain.data() + plain.find('e'), m);
+        m = std::fabs(m);
+        if (f != 0) {
+            EXPECT_TRUE(m >= 1 && m < 1000) << text;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Where the mantissa rounds to 1000 at its decimals, the form moves to the
+// next power.
+TEST(Notation, TheMantissaStaysBelowAThousand) {
+    const row rows[] = {
+        {v(0.99999999999999989), "le", "1 E0"},
+        {v(999.9999999999), "le", "1 E3"},
+        {v(999.9999999999999), "le", "1 E3"},
+        {v(999999.9999999999), "le", "1 E6"},
+        {v(0.0009999999999999), "le", "1 E-3"},
+        {v(-999.9999999999), "le", "-1 E3"},
+        {v(999.9999999999), "le m\n", "1 E3 m\n"},
+        {v(999.999), "le", "999.999 E0"},
+        {v(1000.0), "le", "1 E3"},
     };
     for (const row &r : rows) check(r);
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <charconv>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -112,6 +114,40 @@ TEST(Threads, EightThreadsFormatAsTheCLocaleWhileTheHostSetsItsOwn) {
     EXPECT_EQ(blocks, static_cast<size_t>(threads * rounds));
     EXPECT_EQ(prompts, static_cast<size_t>(threads * rounds));
     std::setlocale(LC_ALL, before.c_str());
+}
+
+// A line past the library's stack buffer is still one line: written under
+// the stream's lock, no other thread's line comes inside it.
+TEST(Threads, LongLinesStayWhole) {
+    constexpr int threads = 8, lines = 2000;
+    std::string want[threads];
+    std::string out = io::out_of([&] {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([t] {
+                const std::string name = "T" + std::to_string(t);
+                const double d = 100.0 * t + 0.25;
+                for (int i = 0; i < lines; ++i) vpr(name.c_str(), &d, "%600.1lf|\n");
+            });
+        for (std::thread &w : workers) w.join();
+    });
+    for (int t = 0; t < threads; ++t) {
+        // In the C locale's form, whatever the run's locale.
+        char digits[32];
+        *std::to_chars(digits, digits + sizeof digits - 1, 100.0 * t + 0.25, std::chars_format::fixed, 1).ptr = 0;
+        want[t] = "T" + std::to_string(t) + " = " + std::string(600 - std::strlen(digits), ' ') + digits + "|\n";
+    }
+    int count[threads] = {}, mixed = 0;
+    for (size_t at = 0, end; at < out.size(); at = end + 1) {
+        end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size() - 1;
+        std::string line = out.substr(at, end + 1 - at);
+        int t = line.size() > 1 && line[0] == 'T' ? line[1] - '0' : -1;
+        if (t >= 0 && t < threads && line == want[t]) ++count[t];
+        else ++mixed;
+    }
+    EXPECT_EQ(mixed, 0) << "lines that are not one thread's whole line";
+    for (int t = 0; t < threads; ++t) EXPECT_EQ(count[t], lines) << t;
 }
 
 }  // namespace
