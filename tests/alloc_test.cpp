@@ -2,6 +2,8 @@
 // realloc the library makes comes here and can be refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -14,10 +16,13 @@ extern "C" void *__real_realloc(void *p, size_t n);
 namespace {
 bool refuse = false;
 int asked = 0;  // reallocs the library asked for while refused
+size_t above = SIZE_MAX;  // and what is refused past a size
+size_t largest = 0;       // the largest asked for since
 }  // namespace
 
 extern "C" void *__wrap_realloc(void *p, size_t n) {
-    if (!refuse) return __real_realloc(p, n);
+    largest = std::max(largest, n);
+    if (!refuse && n <= above) return __real_realloc(p, n);
     ++asked;
     return nullptr;
 }
@@ -97,6 +102,19 @@ TEST(RefusedHeap, AValuesTextThatNeedsItWritesTheErrorLine) {
 }
 
 TEST(RefusedHeap, AroundEveryBuffersEdge) {
+    // A 400-character text asks for itself, its commas and its NUL, and no
+    // more; refused past one byte less, it is the error line.
+    const int16_t seven = 7;
+    for (size_t limit : {534u, 533u}) {
+        above = limit;
+        largest = 0;
+        int ret = 0;
+        std::string out = io::out_of([&] { ret = vpr("", &seven, "%400d"); });
+        above = SIZE_MAX;
+        EXPECT_EQ(largest, 534u);
+        EXPECT_EQ(out, limit == 534 ? std::string(399, ' ') + "7" : "vpr ERROR\n") << limit;
+        EXPECT_EQ(ret, limit == 534 ? 400 : 0) << limit;
+    }
     // An answer of 127 characters and its terminator fill the 128 bytes on
     // the stack; 128 and 200 need the heap.
     for (size_t len : {127u, 128u, 200u}) {

@@ -407,7 +407,8 @@ TEST(CommandLine, TurnSectionsAtEveryScale) {
     // Each fixture is the dimensions on a line, then the whole output.
     for (const char *name : {"defaults", "car", "bore90", "diesel", "from-41", "from-60", "to-73", "interference",
                              "flat", "tiny-crank-tiny-bore", "report-at-start", "report-at-end", "micrometres",
-                             "kilometres", "hidden-report"}) {
+                             "kilometres", "hidden-report", "wide-labels", "least-exactly-zero", "nearly-flat",
+                             "barely-not-flat", "span-decimals"}) {
         std::string want = golden(std::string("turn-") + name + ".txt");
         size_t nl = want.find('\n');
         ASSERT_NE(nl, std::string::npos) << name;
@@ -464,6 +465,13 @@ TEST(CommandLine, AWriteThatFailsNamesItsFirstCause) {
         io::run_result got = io::run(exe, "\n\n\n\n", devfull, args);
         EXPECT_EQ(got.status, 1) << (args.empty() ? "" : args[0]);
         EXPECT_EQ(got.err, full) << (args.empty() ? "" : args[0]);
+    }
+    // Unbuffered, the prompts' writes fail before the dimensions are
+    // refused, and the cause is still the write's.
+    if (!std::getenv("CLEARANCE_RUNNER")) {
+        io::run_result got = io::run("stdbuf", "1e-999\n\n\n\n", devfull, {"-o0", exe});
+        EXPECT_EQ(got.status, 1);
+        EXPECT_EQ(got.err, full + "clearance: cannot compute: the connecting rod length must not be 0\n");
     }
     // Standard input a directory, whose reads fail with EISDIR: each
     // failure with its own cause.

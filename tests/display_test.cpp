@@ -100,6 +100,9 @@ TEST(Display, FloatingKinds) {
         // Fewest decimals; what stands before the letter is dropped.
         {"", v(2.4), "lf", "2.4", -2},
         {"", v(1.0), "lf", "1", -2},
+        // Exact decimals on either path, with or without 128-bit integers.
+        {"", v(0x1.82ae52b90f6dbp-12), "%.3lf", "0.000", -2},
+        {"", v(0x1.82ae52b90f6dbp-12), "%.7lf", "0.0003688", -2},
         // Hex floats of zero, as C writes them.
         {"", v(0.0), "%La (lf)", "0x0p+0 (lf)", -2},
         {"", v(0.0), "%.0La (lf)", "0x0p+0 (lf)", -2},

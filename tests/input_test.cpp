@@ -65,6 +65,13 @@ TEST(Input, DoublesAsTheCalculatorAsksForThem) {
         {"lf", 0.6, "", "  \t \n", "0.6", v(0.6)},
         {"lf", 0.6, "", "-3\r\n", "0.6", v(-3.0)},
         {"lf", 0.6, "", "0x1p-2\n", "0.6", v(0.25)},
+        // Hex digits past 9, and a point before the first digit; also where
+        // the library reads without a C locale of its own.
+        {"lf", 0.6, "", "0x1.ap1\n", "0.6", v(3.25)},
+        {"lf", 0.6, "", "0xA\n", "0.6", v(10.0)},
+        {"lf", 0.6, "", "0x.Ap1\n", "0.6", v(1.25)},
+        {"lf", 0.6, "", "0XfF.8\n", "0.6", v(255.5)},
+        {"lf", 0.6, "", "0x\n", "0.6", v(0.0)},
         {"lf", 0.6, "", "1e400\n", "0.6", v(std::numeric_limits<double>::infinity())},
         {"lf", 0.6, "", "-1e400\n", "0.6", v(-std::numeric_limits<double>::infinity())},
         {"lf", 0.6, "", "1e-400\n", "0.6", v(0.0)},

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "io.h"
@@ -77,6 +80,35 @@ TEST(Svg, AFileThatCannotBeWrittenIsAFailure) {
         EXPECT_EQ(got.err, r.err);
         EXPECT_EQ(got.out.rfind("At worst case", 0), 0u);
     }
+    if (std::getenv("CLEARANCE_RUNNER")) return;
+    // A file size limit, its signal ignored: the write fails part way, in
+    // a write of the drawing or in the last one as the file is closed, and
+    // says why.
+    std::string path = temp_path("limited.svg");
+    std::vector<std::string> args = dims;
+    args.insert(args.end(), {"--svg", path});
+    ASSERT_EQ(io::run(exe, "", args).status, 0);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    int in = io::temp_with(""), out = io::temp_with(""), err = io::temp_with("");
+    for (rlim_t limit : {static_cast<rlim_t>(st.st_size - 1), rlim_t{1024}}) {
+        lseek(err, 0, SEEK_SET);
+        if (ftruncate(err, 0) != 0) std::abort();
+        pid_t pid = io::spawn(
+            [&] {
+                rlimit small{limit, limit};
+                setrlimit(RLIMIT_FSIZE, &small);
+                std::signal(SIGXFSZ, SIG_IGN);
+                dup2(err, 2);
+                io::exec_under(exe, args);
+                return 127;
+            },
+            in, out);
+        EXPECT_EQ(io::status_of(pid), 1) << limit;
+        EXPECT_EQ(io::slurp(err), "clearance: cannot write " + path + ": File too large\n") << limit;
+    }
+    std::remove(path.c_str());
+    close(in), close(out), close(err);
 }
 
 }  // namespace
