@@ -1,0 +1,124 @@
+// Fuzzes what users type on the command line and feed to --csv: an
+// argument vector through the option parser, and, where it asks for
+// --csv, the rest of the input through the CSV reader in pieces of any
+// size, perhaps ending in a read error. A refused argument vector gives
+// one line that names it; every row written is whole, with the header's
+// columns; the status is 0 or 1, and 1 after a read error or a note.
+//
+// Input: a byte n, then n % 8 arguments, each ending in NUL; then a byte
+// whose bits choose the pieces' sizes and whether reading fails; then the
+// CSV input.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "args.h"
+#include "fuzz.h"
+#include "writers.h"
+
+// The reader's descriptor; read() on it is the fuzzer's, through
+// -Wl,--wrap=read.
+constexpr int csv_fd = 1000;
+
+namespace {
+
+const uint8_t *feed;
+size_t left, step_bits;
+bool fails;
+
+}  // namespace
+
+extern "C" ssize_t __real_read(int fd, void *buf, size_t n);
+
+extern "C" ssize_t __wrap_read(int fd, void *buf, size_t n) {
+    if (fd != csv_fd) return __real_read(fd, buf, n);
+    if (!left) {
+        if (fails) {
+            errno = EIO;
+            return -1;
+        }
+        return 0;
+    }
+    // Pieces of 1 to 64 bytes, or as many as asked, from the bits.
+    size_t piece = step_bits & 1 ? n : 1 + (step_bits >> 1) % 64;
+    step_bits = step_bits * 6364136223846793005u + 1442695040888963407u;
+    size_t k = std::min({n, left, piece});
+    std::memcpy(buf, feed, k);
+    feed += k;
+    left -= k;
+    return static_cast<ssize_t>(k);
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) { return 0; }
+
+namespace {
+
+// The fields of one CSV row without its CR LF, quotes as RFC 4180 has
+// them; -1 where a quote is left open.
+int fields(std::string_view row) {
+    int n = 1;
+    bool quoted = false;
+    for (char ch : row) {
+        if (ch == '"') quoted = !quoted;
+        else if (ch == ',' && !quoted) ++n;
+        else if ((ch == '\r' || ch == '\n') && !quoted) return -1;
+    }
+    return quoted ? -1 : n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 2) return 0;
+    int argc = 1 + data[0] % 8;
+    ++data, --size;
+    char *argv[9] = {fuzz::dup("clearance", 9)};
+    for (int i = 1; i < argc; ++i) argv[i] = fuzz::take(data, size);
+    options o;
+    usage_error e;
+    bool ok = parse(argc, argv, &o, &e);
+    for (int i = 0; i < argc; ++i) std::free(argv[i]);
+    if (!ok) {
+        // One line, that names the program, within 200 characters.
+        std::string_view text = e.text;
+        if (text.rfind("clearance: ", 0) != 0 || text.size() > 200) std::abort();
+        for (char ch : text)
+            if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) std::abort();
+        return 0;
+    }
+    if (!o.csv || !size) return 0;
+    step_bits = data[0];
+    fails = data[0] & 0x80;
+    feed = data + 1;
+    left = size - 1;
+
+    char *text = nullptr;
+    size_t len = 0;
+    FILE *out = open_memstream(&text, &len);
+    int status = csv_run(csv_fd, out, o.rod ? &o.body : nullptr);
+    std::fclose(out);
+    std::string_view rows(text, len);
+    if (status != 0 && status != 1) std::abort();
+    if (fails && status != 1) std::abort();
+    // The header, then rows of as many fields, each ending in CR LF.
+    size_t end = rows.find("\r\n");
+    if (end == std::string_view::npos) std::abort();
+    std::string_view head = rows.substr(0, end);
+    if (head != csv_header && head != csv_rod_header) std::abort();
+    int columns = fields(head);
+    bool noted = false;
+    for (size_t at = end + 2; at < rows.size(); at = end + 2) {
+        end = rows.find("\r\n", at);
+        // A note may hold CR LF only inside its quotes.
+        while (end != std::string_view::npos && fields(rows.substr(at, end - at)) < 0) end = rows.find("\r\n", end + 2);
+        if (end == std::string_view::npos) std::abort();
+        std::string_view row = rows.substr(at, end - at);
+        if (fields(row) != columns) std::abort();
+        noted = noted || row.back() != ',';
+    }
+    if (noted && status != 1) std::abort();
+    std::free(text);
+    return 0;
+}
