@@ -32,11 +32,10 @@ struct worst {
 // zero rod length or values beyond double range leave non-finite results.
 worst solve(const crank &k);
 
-// Why something cannot be computed, for the user: the dimension at fault
-// and its limit as a number, short enough that the whole message line
-// stays within 100 characters.
+// Why something cannot be computed, for the user: the dimension at fault,
+// its value and its limit, in words, within 100 characters.
 struct reason {
-    char text[80];
+    char text[128];
 };
 
 // Why the report cannot be given for these dimensions, written into *m,

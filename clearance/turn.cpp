@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <numbers>
 
@@ -265,36 +266,29 @@ double root(const unit &u, double lo, double hi, double flo, double fhi) {
     return b;
 }
 
-// Shortest text of v with six significant digits at most: "0.6", "3e+300".
-void put_number(char *&o, double v) {
-    char buf[32];
-    int n = std::snprintf(buf, sizeof buf, "%.6g", v);
-    for (int i = 0; i < n; ++i) *o++ = buf[i];
-}
-
-const char *say(reason *m, const char *a, const double *v = nullptr, const char *b = "") {
-    char *o = m->text;
-    for (; *a; ++a) *o++ = *a;
-    if (v) put_number(o, *v);
-    for (; *b; ++b) *o++ = *b;
-    *o = 0;
+// The reason, from a literal format of this file and the values it names,
+// each with six significant digits at most: "0.6", "3e+300".
+__attribute__((format(printf, 2, 3))) const char *say(reason *m, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(m->text, sizeof m->text, fmt, ap);
+    va_end(ap);
     return m->text;
 }
 
 }  // namespace
 
 const char *no_turn(const crank &k, reason *m) {
-    if (!(k.radius > 0)) return say(m, "the crank radius must be above 0, not ", &k.radius);
-    if (!(k.diameter > 0)) return say(m, "the cylinder diameter must be above 0, not ", &k.diameter);
-    if (!(k.length > k.radius)) return say(m, "the rod length must exceed the crank radius, ", &k.radius);
-    if (!(k.height > -k.radius)) {
-        double limit = -k.radius;
-        return say(m, "the cylinder bottom must be above -r, ", &limit);
-    }
-    if (!crosses(k)) {
-        double limit = k.length + k.radius;
-        return say(m, "the cylinder bottom must be below L + r, ", &limit);
-    }
+    if (!(k.radius > 0)) return say(m, "the crank radius must be above 0, not %.6g", k.radius);
+    if (!(k.diameter > 0)) return say(m, "the cylinder diameter must be above 0, not %.6g", k.diameter);
+    if (!(k.length > k.radius))
+        return say(m, "the rod length (%.6g) must exceed the crank radius (%.6g)", k.length, k.radius);
+    if (!(k.height > -k.radius))
+        return say(m, "the bottom height (%.6g) must be above minus the crank radius (%.6g)", k.height, -k.radius);
+    // L + r as the message shows it: past the double range it is inf.
+    if (!crosses(k))
+        return say(m, "the bottom height (%.6g) must be below the rod length plus the crank radius (%.6g)", k.height,
+                   k.length + k.radius);
     return nullptr;
 }
 

@@ -69,7 +69,7 @@ struct csv_result {
     double least_angle, least_phi, least_clearance;  // degrees, and the least
     double rod_clearance, rod_angle;             // the outline's least, and its crank angle in degrees
     part rod_part;
-    char note[128];                              // empty when all was computed
+    char note[160];                              // empty when all was computed
 };
 
 // Computes a row's results for the dimensions, and the rod's outline o or

@@ -120,8 +120,8 @@ TEST(Csv, StatusAndEdges) {
         {"a field of 512", "131,38.5,85," + std::string(510, '0') + "81\n",
          header + ",,,,,,,,,line 1 is not four finite numbers\r\n", 1},
         {"a report near the double range", "1e300,1.23456789e+300,1,1\n",
-         header + "1e+300,1.23456789e+300,1,1,50.992527192865744,-1.23456789e+300,,,,\"no least clearance over a turn: "
-                  "the rod length must exceed the crank radius, 1.23457e+300\"\r\n",
+         header + "1e+300,1.23456789e+300,1,1,50.992527192865744,-1.23456789e+300,,,,no least clearance over a turn: "
+                  "the rod length (1e+300) must exceed the crank radius (1.23457e+300)\r\n",
          1},
     };
     for (const row &r : rows) {

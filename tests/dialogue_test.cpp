@@ -451,7 +451,7 @@ TEST(CommandLine, TheRodsOutline) {
     // Where there is no turn there is no outline's least: the report, then why.
     io::run_result none = io::run(exe, "", {"--length", "3", "--radius", "4", "--height", "1", "--diameter", "2", "--big-end", "1"});
     EXPECT_EQ(none.out, rod3.substr(1));
-    EXPECT_EQ(none.err, "clearance: no least clearance over a turn: the rod length must exceed the crank radius, 4\n");
+    EXPECT_EQ(none.err, "clearance: no least clearance over a turn: the rod length (3) must exceed the crank radius (4)\n");
     EXPECT_EQ(none.status, 1);
     // An outline of nothing is the centreline.
     io::run_result zero = io::run(exe, "", {"--length=131", "--radius=38.5", "--height=85", "--diameter=81", "--rod-width=0"});
@@ -509,8 +509,8 @@ TEST(CommandLine, TurnRefusalsKeepTheWholeReport) {
     } rows[] = {
         {"\n0\n", "the crank radius must be above 0, not 0"},
         {"\n\n\n-1\n", "the cylinder diameter must be above 0, not -1"},
-        {"0.6\n", "the rod length must exceed the crank radius, 0.6"},
-        {"\n\n3.5\n", "the cylinder bottom must be below L + r, 3"},
+        {"0.6\n", "the rod length (0.6) must exceed the crank radius (0.6)"},
+        {"\n\n3.5\n", "the bottom height (3.5) must be below the rod length plus the crank radius (3)"},
     };
     for (const row &r : rows) {
         io::run_result plain = io::run(exe, r.input), turned = io::run(exe, r.input, {"--turn"});

@@ -195,15 +195,16 @@ TEST(Turn, WhatCannotBeComputedSaysWhatToChange) {
         {{2.4, -0.6, 1.5, 1}, "the crank radius must be above 0, not -0.6"},
         {{2.4, 0.6, 1.5, 0}, "the cylinder diameter must be above 0, not 0"},
         {{2.4, 0.6, 1.5, -1}, "the cylinder diameter must be above 0, not -1"},
-        {{0.6, 0.6, 1.5, 1}, "the rod length must exceed the crank radius, 0.6"},
-        {{0.5, 0.6, 0.2, 1}, "the rod length must exceed the crank radius, 0.6"},
-        {{-2.4, 0.6, 1.5, 1}, "the rod length must exceed the crank radius, 0.6"},
-        {{2.4, 0.6, 3.0, 1}, "the cylinder bottom must be below L + r, 3"},
-        {{2.4, 0.6, 3.5, 1}, "the cylinder bottom must be below L + r, 3"},
-        {{2.4, 0.6, -0.6, 1}, "the cylinder bottom must be above -r, -0.6"},
-        {{2.4, 0.6, -inf, 1}, "the cylinder bottom must be above -r, -0.6"},
+        {{0.6, 0.6, 1.5, 1}, "the rod length (0.6) must exceed the crank radius (0.6)"},
+        {{0.5, 0.6, 0.2, 1}, "the rod length (0.5) must exceed the crank radius (0.6)"},
+        {{-2.4, 0.6, 1.5, 1}, "the rod length (-2.4) must exceed the crank radius (0.6)"},
+        {{2.4, 0.6, 3.0, 1}, "the bottom height (3) must be below the rod length plus the crank radius (3)"},
+        {{2.4, 0.6, 3.5, 1}, "the bottom height (3.5) must be below the rod length plus the crank radius (3)"},
+        {{2.4, 0.6, -0.6, 1}, "the bottom height (-0.6) must be above minus the crank radius (-0.6)"},
+        {{2.4, 0.6, -inf, 1}, "the bottom height (-inf) must be above minus the crank radius (-0.6)"},
         {{1.5e308, 1e308, 1.7e308, 1}, nullptr},  // L + r is past the double range; H is below it
-        {{1e308, 1e307, 1.7e308, 1}, "the cylinder bottom must be below L + r, 1.1e+308"},
+        {{1e308, 1e307, 1.7e308, 1},
+         "the bottom height (1.7e+308) must be below the rod length plus the crank radius (1.1e+308)"},
         {{-1e-300, -1.5e-300, 1, 1}, "the crank radius must be above 0, not -1.5e-300"},
         {{1e-300, 1e-301, 0, 1e300}, nullptr},
         {{1e300, 1e-300, 0, 1}, nullptr},
@@ -221,8 +222,10 @@ TEST(Turn, WhatCannotBeComputedSaysWhatToChange) {
         }
         ASSERT_NE(why, nullptr) << ctx;
         EXPECT_STREQ(why, r.why);
-        // With "clearance: no least clearance over a turn: " the line stays within 100.
-        EXPECT_LE(std::strlen(why) + 43, 100u) << why;
+        // The reason in words within 100 characters, and the whole line
+        // with "clearance: no least clearance over a turn: " within 150.
+        EXPECT_LE(std::strlen(why), 100u) << why;
+        EXPECT_LE(std::strlen(why) + 43, 150u) << why;
     }
 }
 

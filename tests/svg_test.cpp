@@ -55,7 +55,7 @@ TEST(Svg, NoPictureWhereTheTurnIsRefused) {
     io::run_result got = io::run(exe, "", {"--length", "2.4", "--radius", "0.6", "--height", "3.5", "--diameter", "1",
                                            "--svg", path});
     EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.err, "clearance: no least clearance over a turn: the cylinder bottom must be below L + r, 3\n");
+    EXPECT_EQ(got.err, "clearance: no least clearance over a turn: the bottom height (3.5) must be below the rod length plus the crank radius (3)\n");
     EXPECT_EQ(got.out.rfind("At worst case", 0), 0u) << "the report is written";
     EXPECT_FALSE(exists(path));
 }
