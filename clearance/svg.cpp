@@ -5,9 +5,14 @@
 // at any size of units or any proportion.
 #include <algorithm>
 #include <cstdarg>
+#include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <numbers>
+
+#include <charconv>
 
 #include "writers.h"
 
@@ -16,7 +21,7 @@ namespace {
 constexpr double pi = std::numbers::pi;
 
 // The picture, in pixels.
-constexpr double width = 1000, height = 580;
+constexpr double width = 1000, height = 600;
 // The mechanism's box, and the plot's.
 constexpr double mx0 = 30, my0 = 70, mx1 = 460, my1 = 450;
 constexpr double px0 = 590, py0 = 70, px1 = 970, py1 = 450;
@@ -114,7 +119,14 @@ void arc(canvas *c, pt o, double r, double a, double b, const char *style) {
     polyline(c, p, 33, style);
 }
 
-double text_width(const char *s, double size) { return em_per_char * size * static_cast<double>(std::strlen(s)); }
+// Characters, not bytes: a UTF-8 continuation byte is part of the one before.
+double chars(const char *s) {
+    size_t n = 0;
+    for (; *s; ++s) n += (static_cast<unsigned char>(*s) & 0xC0) != 0x80;
+    return static_cast<double>(n);
+}
+
+double text_width(const char *s, double size) { return em_per_char * size * chars(s); }
 
 // The box of a text whose anchor point is (x, y): left, middle or right.
 box text_box(pt at_, const char *s, double size, char anchor) {
@@ -146,8 +158,10 @@ void text(canvas *c, pt p, const char *s, double size, char anchor, const char *
 
 bool free_at(const canvas *c, const box &b, const box &within) {
     if (b.x0 < within.x0 || b.x1 > within.x1 || b.y0 < within.y0 || b.y1 > within.y1) return false;
+    // Texts keep a little apart, so that two labels never read as one.
+    const box apart{b.x0 - 4, b.y0 - 2, b.x1 + 4, b.y1 + 2};
     for (size_t i = 0; i < c->ntext; ++i)
-        if (overlap(b, c->text[i])) return false;
+        if (overlap(apart, c->text[i])) return false;
     for (size_t i = 0; i < c->nseg; ++i)
         if (crosses(c->seg[i][0], c->seg[i][1], b)) return false;
     return true;
@@ -158,7 +172,7 @@ bool free_at(const canvas *c, const box &b, const box &within) {
 // False when there is none, and nothing is written.
 bool label(canvas *c, pt p, const char *s, double size, const box &within) {
     double w = text_width(s, size), h = 1.05 * size;
-    for (double d : {4.0, 8.0, 14.0, 22.0, 34.0, 50.0, 70.0, 95.0, 125.0}) {
+    for (double d : {4.0, 8.0, 14.0, 22.0, 34.0, 50.0, 70.0}) {
         for (int i = 0; i < 16; ++i) {
             double t = i * pi / 8, dx = std::cos(t), dy = std::sin(t);
             // The box's centre, far enough along the direction that the
@@ -218,29 +232,95 @@ void number_text(char *buf, size_t n, const char *prefix, double v, int decimals
     std::snprintf(buf, n, "%s%.*f%s", prefix, decimals, v, suffix);
 }
 
+// ---- numbers a person can read at any scale ----
+
+// A picture's numbers stay within about 12 characters: in fixed point
+// where that is short enough, else as a mantissa and a power of ten:
+// 2.397e-301 -> "2.397e-301", where "%.4f" would take 306 characters.
+constexpr size_t longest_fixed = 12;
+
+// The power of ten as C writes it, which reads at any size: "e-301".
+char *put_power(char *o, int e) { return o + std::snprintf(o, 16, "e%+d", e); }
+
+// v to `digits` significant digits, trailing zeros dropped: fixed where
+// that takes at most longest_fixed characters, else with a power of ten.
+//   2400000, 6 -> "2400000"    1.5e-300, 6 -> "1.5e-300"    0.00045, 6 -> "0.00045"
+void sig_text(char *buf, size_t cap, double v, int digits) {
+    char e_form[48];
+    std::snprintf(e_form, sizeof e_form, "%.*e", std::clamp(digits, 1, 17) - 1, v);
+    // "-1.23457e+300": sign, digits, exponent.
+    const char *p = e_form;
+    std::string_view sign = *p == '-' ? "-" : "";
+    if (*p == '-') ++p;
+    char d[24];
+    size_t nd = 0;
+    for (; *p && *p != 'e'; ++p)
+        if (*p != '.') d[nd++] = *p;
+    int exp = *p == 'e' ? std::atoi(p + 1) : 0;
+    while (nd > 1 && d[nd - 1] == '0') --nd;
+    char fixed[400], *o = fixed;
+    o = std::copy(sign.begin(), sign.end(), o);
+    if (exp >= 0 && exp < 300) {
+        for (int i = 0; i <= exp; ++i) *o++ = static_cast<size_t>(i) < nd ? d[i] : '0';
+        if (static_cast<size_t>(exp) + 1 < nd) *o++ = '.', o = std::copy(d + exp + 1, d + nd, o);
+    } else if (exp < 0 && exp > -300) {
+        *o++ = '0', *o++ = '.';
+        for (int i = -1; i > exp; --i) *o++ = '0';
+        o = std::copy(d, d + nd, o);
+    } else {
+        o = fixed + longest_fixed + 1;  // past any fixed form
+    }
+    if (static_cast<size_t>(o - fixed) <= longest_fixed) {
+        *o = 0;
+        std::snprintf(buf, cap, "%s", fixed);
+        return;
+    }
+    char sci[64], *q = sci;
+    q = std::copy(sign.begin(), sign.end(), q);
+    *q++ = d[0];
+    if (nd > 1) *q++ = '.', q = std::copy(d + 1, d + nd, q);
+    *put_power(q, exp) = 0;
+    std::snprintf(buf, cap, "%s", sci);
+}
+
+// A clearance as the section writes it, where that is short enough; else
+// its four significant digits with a power of ten.
+void value_label(char *buf, size_t cap, double v) {
+    char section[400];
+    size_t n = value_text(v, section, sizeof section);
+    if (n <= longest_fixed && n < cap) std::memcpy(buf, section, n + 1);
+    else sig_text(buf, cap, v, 4);
+}
+
 // ---- the plot ----
 
 // A step of 1, 2 or 5 times a power of ten that gives about n ticks; 0
-// where the span is too small for a power of ten to divide it (below the
-// normal doubles), and the axis has ticks at its ends alone.
+// where a fifth of the span is below the normal doubles, too small for a
+// power of ten to divide it, and the axis has ticks at its ends alone.
 double nice_step(double span, int n) {
     double raw = span / n;
-    if (!(raw >= 1e-300) || !std::isfinite(raw)) return 0;
+    if (!(raw >= DBL_MIN) || !std::isfinite(raw)) return 0;
     double p = std::pow(10.0, std::floor(std::log10(raw))), m = raw / p;
     return (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * p;
 }
 
-// A tick value with as many decimals as the step needs; three digits and
-// an exponent where that would take more than ten characters.
+// A tick value with as many decimals as the step needs; where that would
+// take more than longest_fixed characters, as many significant digits as
+// the step needs beside the value, with a power of ten.
 void tick_text(char *buf, size_t n, double v, double step) {
     double a = std::fabs(step);
     if (!(a > 0) || !std::isfinite(a)) {
-        std::snprintf(buf, n, "%.3g", v);
+        sig_text(buf, n, v, 3);
         return;
     }
+    if (std::fabs(v) < a * 1e-6) v = 0;
     int d = std::max(0, -static_cast<int>(std::floor(std::log10(a) + 1e-9)));
-    int len = std::snprintf(buf, n, "%.*f", std::min(d, 20), std::fabs(v) < a * 1e-6 ? 0.0 : v);
-    if (len > 10) std::snprintf(buf, n, "%.3g", v);
+    int len = std::snprintf(buf, n, "%.*f", std::min(d, 20), v);
+    if (len > static_cast<int>(longest_fixed) || d > 20) {
+        int digits = v == 0 ? 1 : 1 + static_cast<int>(std::floor(std::log10(std::fabs(v)))) -
+                                    static_cast<int>(std::floor(std::log10(a) + 1e-9));
+        sig_text(buf, n, v, std::clamp(digits, 1, 6));
+    }
 }
 
 // ---- the picture's steps ----
@@ -315,6 +395,20 @@ pt rod_outline(canvas *c, const scene &sc, const layout &l) {
     return {(E.x + near.x) / 2, (E.y + near.y) / 2};
 }
 
+// The line across the top: the four dimensions, and that every length is
+// in their unit.
+void heading(canvas *c, const scene &sc) {
+    char d[4][64], buf[400];
+    const double dims[] = {sc.k.length, sc.k.radius, sc.k.height, sc.k.diameter};
+    // Ten digits: a rod a ten-millionth longer than its crank shows so.
+    for (int i = 0; i < 4; ++i) sig_text(d[i], sizeof d[i], dims[i], 10);
+    std::snprintf(buf, sizeof buf, "Rod length %s, crank radius %s, bottom height %s, bore %s: "
+                  "every length in the units of the dimensions", d[0], d[1], d[2], d[3]);
+    double size = 12, room = width - 2 * mx0;
+    if (text_width(buf, size) > room) size = std::max(9.0, room / (em_per_char * chars(buf)));
+    text(c, {mx0, 18}, buf, size, 'l');
+}
+
 // The mechanism to scale, at the least clearance (solid) and at the
 // report's position (dashed), with its dimensions; its labels where each
 // finds room, the rest into missed. Returns how many missed.
@@ -323,7 +417,7 @@ int mechanism(canvas *c, const scene &sc, const layout &l, const char **missed) 
     const view &v = l.v;
     const double top = l.top, lo_y = l.lo_y;
     pose least_pose = at_angle(s, sc.t.theta), square_pose = at_angle(s, sc.square);
-    text(c, {mx0, 30}, "The mechanism, to scale", 15, 'l', " font-weight=\"bold\"");
+    text(c, {mx0, 42}, "The mechanism, to scale", 15, 'l', " font-weight=\"bold\"");
     const box mech{mx0 - 20, my0 - 20, mx1 + 10, my1 + 20};
 
     pt O = v.to({0, 0}), E = v.to({s.k, s.H});
@@ -351,6 +445,24 @@ int mechanism(canvas *c, const scene &sc, const layout &l, const char **missed) 
     // The clearance, from the edge to the rod's nearest point.
     pt F = v.to(foot({s.k, s.H}, least_pose));
     line(c, E, F, "stroke=\"#c00\" stroke-width=\"1.5\"");
+    // Where the rod strikes: its centerline crosses the bottom line past
+    // the edge; that stretch of the line, and a ring about the edge.
+    pt strike{};
+    bool strikes = sc.t.clearance < 0 || (sc.o && sc.r.clearance < 0);
+    if (strikes) {
+        const pose &p = sc.t.clearance < 0 ? least_pose : at_angle(s, sc.r.theta);
+        double dy = p.G.y - p.P.y, at5 = dy != 0 ? (s.H - p.P.y) / dy : 0;
+        pt five = v.to({p.P.x + at5 * (p.G.x - p.P.x), s.H});
+        const char *colour = sc.t.clearance < 0 ? "#c00" : rod_colour;
+        char style[96];
+        std::snprintf(style, sizeof style, "fill=\"none\" stroke=\"%s\" stroke-width=\"2\"", colour);
+        circle(c, E, 8, style);
+        if (sc.t.clearance < 0) {
+            std::snprintf(style, sizeof style, "stroke=\"%s\" stroke-width=\"4\"", colour);
+            line(c, E, five, style);
+        }
+        strike = E;
+    }
     // The height and the bore, as dimension lines beside and above.
     double hx = std::min(v.to({-s.k, 0}).x, v.to({-s.r, 0}).x) - 16;
     line(c, {hx, O.y}, {hx, E.y}, "stroke=\"#393\" stroke-width=\"1\"");
@@ -368,6 +480,8 @@ int mechanism(canvas *c, const scene &sc, const layout &l, const char **missed) 
     auto place = [&](pt p, const char *what) {
         if (!label(c, p, what, font, mech)) missed[nmissed++] = what;
     };
+    // The outline's own label says by how much it strikes.
+    if (sc.t.clearance < 0) place(strike, "the rod strikes here");
     place({(E.x + F.x) / 2, (E.y + F.y) / 2}, sc.clear_text);
     pt arc_end{O.x + (arc_r + 2) * std::sin(sc.t.theta / 2), O.y - (arc_r + 2) * std::cos(sc.t.theta / 2)};
     place(arc_end, sc.least_deg);
@@ -389,7 +503,7 @@ void key(canvas *c, const scene &sc, const char *const *missed, int nmissed) {
         double size = small;
         // A line wider than the panel (a number of 300 digits) is set smaller.
         double room = (mx1 - mx0) + 10;
-        if (text_width(s, size) > room) size = room / (em_per_char * static_cast<double>(std::strlen(s)));
+        if (text_width(s, size) > room) size = std::max(9.0, room / (em_per_char * chars(s)));
         text(c, {mx0, ky}, s, size, 'l');
         ky += 16;
     };
@@ -400,25 +514,29 @@ void key(canvas *c, const scene &sc, const char *const *missed, int nmissed) {
     line(c, {x2, ky - 4}, {x2 + 26, ky - 4}, dashed);
     text(c, {x2 + 34, ky}, "at the report's position", small, 'l');
     ky += 16;
-    char dims[512];
-    std::snprintf(dims, sizeof dims, "L  rod length %.6g", sc.k.length);
-    text(c, {mx0, ky}, dims, small, 'l');
-    std::snprintf(dims, sizeof dims, "r  crank radius %.6g", sc.k.radius);
-    text(c, {mx0 + 215, ky}, dims, small, 'l');
-    ky += 16;
-    std::snprintf(dims, sizeof dims, "H  bottom height %.6g", sc.k.height);
-    text(c, {mx0, ky}, dims, small, 'l');
-    std::snprintf(dims, sizeof dims, "D  bore %.6g", sc.k.diameter);
-    text(c, {mx0 + 215, ky}, dims, small, 'l');
-    ky += 16;
+    // Two columns of letters and their dimensions, by one rule for all.
+    auto pair = [&](const char *a, double va, const char *b, double vb) {
+        char v[64], t[128];
+        sig_text(v, sizeof v, va, 6);
+        std::snprintf(t, sizeof t, "%s %s", a, v);
+        text(c, {mx0, ky}, t, small, 'l');
+        sig_text(v, sizeof v, vb, 6);
+        std::snprintf(t, sizeof t, "%s %s", b, v);
+        text(c, {mx0 + 215, ky}, t, small, 'l');
+        ky += 16;
+    };
+    pair("L  rod length", sc.k.length, "r  crank radius", sc.k.radius);
+    pair("H  bottom height", sc.k.height, "D  bore", sc.k.diameter);
     std::snprintf(buf, sizeof buf, "red: the least clearance, %s, at %s from top dead center", sc.clear_text, sc.least_deg);
     line_of(buf);
+    if (sc.t.clearance < 0) {
+        char by[64];
+        value_label(by, sizeof by, -sc.t.clearance);
+        std::snprintf(buf, sizeof buf, "the rod strikes: its centerline passes %s beyond the edge", by);
+        line_of(buf);
+    }
     if (sc.o) {
-        std::snprintf(dims, sizeof dims, "W  beam width %.6g", sc.o->width);
-        text(c, {mx0, ky}, dims, small, 'l');
-        std::snprintf(dims, sizeof dims, "B  big end radius %.6g", sc.o->big_end);
-        text(c, {mx0 + 215, ky}, dims, small, 'l');
-        ky += 16;
+        pair("W  beam width", sc.o->width, "B  big end radius", sc.o->big_end);
         std::snprintf(buf, sizeof buf, "purple: the rod's outline at its least, %s, at %s", sc.rod_text, sc.rod_deg);
         line_of(buf);
     }
@@ -444,7 +562,7 @@ void plot(canvas *c, const scene &sc) {
     const turn &t = sc.t;
     const double deg = degrees_per_radian;
     char buf[1024];
-    text(c, {px0 - 60, 30}, "Clearance against crank angle", 15, 'l', " font-weight=\"bold\"");
+    text(c, {px0 - 60, 42}, "Clearance against crank angle", 15, 'l', " font-weight=\"bold\"");
     constexpr int n = 361;
     pt curve[n + 2];
     double ys[n + 2], xs[n + 2], rys[n + 2];
@@ -528,7 +646,7 @@ void plot(canvas *c, const scene &sc) {
     circle(c, {px0 + 5, ly - 4}, 5, "fill=\"#c00\"");
     std::snprintf(buf, sizeof buf, "least clearance %s, at %s", sc.clear_text, sc.least_deg);
     double size = small;
-    if (text_width(buf, size) > px1 - px0) size = (px1 - px0) / (em_per_char * static_cast<double>(std::strlen(buf)));
+    if (text_width(buf, size) > px1 - px0) size = std::max(9.0, (px1 - px0) / (em_per_char * chars(buf)));
     text(c, {px0 + 16, ly}, buf, size, 'l');
     ly += 18;
     out(c, "<rect x=\"%.2f\" y=\"%.2f\" width=\"9\" height=\"9\" fill=\"none\" stroke=\"#36c\" stroke-width=\"1.8\"/>\n",
@@ -542,13 +660,23 @@ void plot(canvas *c, const scene &sc) {
             ly - 4, px0 + 5, ly + 2, px0 - 1, ly - 4);
         std::snprintf(buf, sizeof buf, "the rod's outline (dashed): least %s, at %s", sc.rod_text, sc.rod_deg);
         size = small;
-        if (text_width(buf, size) > px1 - px0) size = (px1 - px0) / (em_per_char * static_cast<double>(std::strlen(buf)));
+        if (text_width(buf, size) > px1 - px0) size = std::max(9.0, (px1 - px0) / (em_per_char * chars(buf)));
         text(c, {px0 + 16, ly}, buf, size, 'l');
     }
     if (y_lo < 0 && y_hi > 0) {
         ly += 18;
         line(c, {px0, ly - 4}, {px0 + 10, ly - 4}, "stroke=\"#c00\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
         text(c, {px0 + 16, ly}, "zero: below it the rod strikes the cylinder", small, 'l');
+    }
+    // Where the rod crosses the bottom for part of the half turn alone, the
+    // part's ends, dotted, and the text chart's line.
+    if (t.from > 0 || t.to < pi) {
+        for (double end : {t.from, t.to})
+            if (end > 0 && end < pi) line(c, {X(end), py0}, {X(end), py1}, "stroke=\"#888\" stroke-width=\"1\" stroke-dasharray=\"2 3\"");
+        ly += 18;
+        std::snprintf(buf, sizeof buf, "The rod crosses the cylinder bottom only from %.1f to %.1f deg.", t.from * deg,
+                      t.to * deg);
+        text(c, {px0, ly}, buf, small, 'l');
     }
 }
 
@@ -560,11 +688,12 @@ bool svg(FILE *f, const crank &k, const worst &w, const turn &t, const outline *
     c.ok = true;
     c.nseg = c.ntext = 0;
     scene sc{k, w, t, o, r, square_angle(w), {}, {}, {}, {}, {}};
-    value_text(t.clearance, sc.clear_text, sizeof sc.clear_text);
+    value_label(sc.clear_text, sizeof sc.clear_text, t.clearance);
     number_text(sc.least_deg, sizeof sc.least_deg, "", t.theta * degrees_per_radian, 1, "\xC2\xB0");
     number_text(sc.square_deg, sizeof sc.square_deg, "", sc.square * degrees_per_radian, 1, "\xC2\xB0");
     if (o) {
-        size_t len = value_text(r.clearance, sc.rod_text, sizeof sc.rod_text - 12);
+        value_label(sc.rod_text, sizeof sc.rod_text - 12, r.clearance);
+        size_t len = std::strlen(sc.rod_text);
         std::snprintf(sc.rod_text + len, sizeof sc.rod_text - len, " %s", part_name(r.by));
         number_text(sc.rod_deg, sizeof sc.rod_deg, "", r.theta * degrees_per_radian, 1, "\xC2\xB0");
     }
@@ -574,14 +703,20 @@ bool svg(FILE *f, const crank &k, const worst &w, const turn &t, const outline *
     out(&c, "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%.0f\" height=\"%.0f\" "
             "viewBox=\"0 0 %.0f %.0f\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n",
         width, height, width, height);
-    std::snprintf(buf, sizeof buf, "Connecting rod clearance: length %.17g, crank radius %.17g, height %.17g, "
-                  "diameter %.17g; least clearance %s at %s",
-                  k.length, k.radius, k.height, k.diameter, sc.clear_text, sc.least_deg);
+    // The dimensions in the title as --csv writes them: the shortest text
+    // that reads back.
+    char dim[4][32];
+    const double dims[] = {k.length, k.radius, k.height, k.diameter};
+    for (int i = 0; i < 4; ++i) *std::to_chars(dim[i], dim[i] + sizeof dim[i] - 1, dims[i]).ptr = 0;
+    std::snprintf(buf, sizeof buf, "Connecting rod clearance: length %s, crank radius %s, height %s, "
+                  "diameter %s; least clearance %s at %s",
+                  dim[0], dim[1], dim[2], dim[3], sc.clear_text, sc.least_deg);
     out(&c, "<title>");
     escaped(&c, buf);
     out(&c, "</title>\n<rect x=\"0\" y=\"0\" width=\"%.0f\" height=\"%.0f\" fill=\"white\"/>\n", width, height);
+    heading(&c, sc);
 
-    const char *missed[8];
+    const char *missed[10];
     int nmissed = mechanism(&c, sc, lay_out(k), missed);
     key(&c, sc, missed, nmissed);
     plot(&c, sc);
