@@ -8,6 +8,15 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#define dup _dup
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
 #include "args.h"
 #include "geometry.h"
 #include "prompt.h"
@@ -48,7 +57,8 @@ const char help[] =
     "                 how deep to relieve the edge\n"
     "  --svg FILE     also draw the mechanism to scale, at the least clearance and\n"
     "                 at the report's position, and the clearance over the half\n"
-    "                 turn, as an SVG picture in FILE\n"
+    "                 turn, as an SVG picture in FILE; with - as FILE, on standard\n"
+    "                 output, and the text output then goes nowhere\n"
     "  --csv          read engines from standard input, one per line as\n"
     "                 length,radius,height,diameter, and write a CSV row of results\n"
     "                 for each: phi,clearance (the report's), least_angle,least_phi,\n"
@@ -110,19 +120,44 @@ int finish(int status) {
     return status;
 }
 
-// Writes the picture to path; false, with a line on standard error, when
-// it cannot be written.
+// Where --svg - sends the picture: standard output as it was, while the
+// text goes to the null device.
+FILE *picture_out;
+
+// Keeps standard output for the picture and sends the text nowhere.
+bool picture_to_stdout() {
+    int fd = dup(fileno(stdout));
+#ifdef _WIN32
+    if (fd >= 0) _setmode(fd, _O_BINARY);  // the picture's bytes as they are, as in a file
+#endif
+    picture_out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+#ifdef _WIN32
+    const char *null_device = "NUL";
+#else
+    const char *null_device = "/dev/null";
+#endif
+    if (!picture_out || !std::freopen(null_device, "w", stdout)) {
+        std::fprintf(stderr, "clearance: cannot keep standard output for the picture: %s\n", std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// Writes the picture to path, or to standard output for -; false, with a
+// line on standard error, when it cannot be written.
 bool draw(const char *path, const crank &k, const worst &w, const turn &t, const outline *o, const rod_least &r) {
-    FILE *f = std::fopen(path, "wb");
+    bool to_stdout = picture_out && std::strcmp(path, "-") == 0;
+    const char *name = to_stdout ? "standard output" : path;
+    FILE *f = to_stdout ? picture_out : std::fopen(path, "wb");
     if (!f) {
-        std::fprintf(stderr, "clearance: cannot write %s: %s\n", path, std::strerror(errno));
+        std::fprintf(stderr, "clearance: cannot write %s: %s\n", name, std::strerror(errno));
         return false;
     }
     errno = 0;
     bool ok = svg(f, k, w, t, o, r);
     int cause = errno;
     if (std::fclose(f) != 0 && ok) ok = false, cause = errno;
-    if (!ok) std::fprintf(stderr, "clearance: cannot write %s: %s\n", path, std::strerror(cause ? cause : EIO));
+    if (!ok) std::fprintf(stderr, "clearance: cannot write %s: %s\n", name, std::strerror(cause ? cause : EIO));
     return ok;
 }
 
@@ -144,6 +179,7 @@ int main(int argc, char **argv) {
         return finish(0);
     }
     if (o.csv) return finish(csv_run(0, stdout, o.rod ? &o.body : nullptr));
+    if (o.svg && std::strcmp(o.svg, "-") == 0 && !picture_to_stdout()) return 1;
 
     // The dialogue asks for what the options left out, in its own order.
     crank k;

@@ -49,6 +49,33 @@ TEST(Svg, TheTextOutputIsUnchanged) {
     std::remove(path.c_str());
 }
 
+// "-" as the file: the picture on standard output, byte for byte the
+// file's, and the text nowhere.
+TEST(Svg, ADashIsStandardOutput) {
+    std::string path = temp_path("c.svg");
+    const std::vector<std::string> dims = {"--length", "131", "--radius", "38.5", "--height", "85", "--diameter", "81", "--turn"};
+    std::vector<std::string> to_file = dims, to_out = dims;
+    to_file.insert(to_file.end(), {"--svg", path});
+    to_out.insert(to_out.end(), {"--svg", "-"});
+    ASSERT_EQ(io::run(exe, "", to_file).status, 0);
+    io::run_result got = io::run(exe, "", to_out);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.out, io::file(path));
+    EXPECT_EQ(got.out.rfind("<?xml", 0), 0u);
+    std::remove(path.c_str());
+    // Asked for in the dialogue, the prompts go nowhere too.
+    got = io::run(exe, "\n\n\n\n", {"--svg=-"});
+    EXPECT_EQ(got.out.rfind("<?xml", 0), 0u);
+    EXPECT_EQ(got.status, 0);
+    if (std::getenv("CLEARANCE_RUNNER")) return;
+    int full = open("/dev/full", O_WRONLY);
+    got = io::run(exe, "", full, to_out);
+    close(full);
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err, "clearance: cannot write standard output: No space left on device\n");
+}
+
 TEST(Svg, NoPictureWhereTheTurnIsRefused) {
     std::string path = temp_path("b.svg");
     std::remove(path.c_str());
