@@ -76,6 +76,32 @@ TEST(Svg, ADashIsStandardOutput) {
     EXPECT_EQ(got.err, "clearance: cannot write standard output: No space left on device\n");
 }
 
+// Pictures at the edges of the layout, byte for byte: ticks and their
+// steps, the flat and zero-in-sight rules, labels without room, scales near
+// the ends of the double range. tests/golden/pictures/remake writes them.
+TEST(Svg, GoldenPictures) {
+    // Windows' C runtime rounds some halves of "%.2f" its own way.
+    if (std::getenv("CLEARANCE_RUNNER")) GTEST_SKIP() << "the pictures are Linux's";
+    std::string list = io::file(std::string(GOLDEN_DIR) + "/pictures/list.txt");
+    int pictures = 0;
+    for (size_t at = 0, end; (end = list.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::string line = list.substr(at, end - at);
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> args;
+        for (size_t a = 0, b; a < line.size(); a = b + 1) {
+            b = std::min(line.find(' ', a), line.size());
+            args.push_back(line.substr(a, b - a));
+        }
+        std::string name = args[0];
+        args.erase(args.begin());
+        args.insert(args.end(), {"--svg", "-"});
+        io::run_result got = io::run(exe, "", args);
+        EXPECT_EQ(got.out, io::file(std::string(GOLDEN_DIR) + "/pictures/" + name + ".svg")) << name;
+        ++pictures;
+    }
+    EXPECT_GE(pictures, 20);
+}
+
 TEST(Svg, NoPictureWhereTheTurnIsRefused) {
     std::string path = temp_path("b.svg");
     std::remove(path.c_str());
