@@ -644,10 +644,9 @@ void plot(canvas *c, const scene &sc) {
     // The legend, below the plot.
     double ly = py1 + 62;
     circle(c, {px0 + 5, ly - 4}, 5, "fill=\"#c00\"");
+    // Its numbers are 12 characters at most: the line fits.
     std::snprintf(buf, sizeof buf, "least clearance %s, at %s", sc.clear_text, sc.least_deg);
-    double size = small;
-    if (text_width(buf, size) > px1 - px0) size = std::max(9.0, (px1 - px0) / (em_per_char * chars(buf)));
-    text(c, {px0 + 16, ly}, buf, size, 'l');
+    text(c, {px0 + 16, ly}, buf, small, 'l');
     ly += 18;
     out(c, "<rect x=\"%.2f\" y=\"%.2f\" width=\"9\" height=\"9\" fill=\"none\" stroke=\"#36c\" stroke-width=\"1.8\"/>\n",
         px0 + 0.5, ly - 8.5);
@@ -659,7 +658,7 @@ void plot(canvas *c, const scene &sc) {
         out(c, "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f\" fill=\"#a0a\"/>\n", px0 + 5, ly - 10, px0 + 11,
             ly - 4, px0 + 5, ly + 2, px0 - 1, ly - 4);
         std::snprintf(buf, sizeof buf, "the rod's outline (dashed): least %s, at %s", sc.rod_text, sc.rod_deg);
-        size = small;
+        double size = small;
         if (text_width(buf, size) > px1 - px0) size = std::max(9.0, (px1 - px0) / (em_per_char * chars(buf)));
         text(c, {px0 + 16, ly}, buf, size, 'l');
     }
