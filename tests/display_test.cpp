@@ -289,10 +289,13 @@ TEST(Display, ALostWriteIsReported) {
     close(full);
 
     // A pipe with room for three bytes: the first write (five or four bytes,
-    // all or nothing) fails; what follows would fit, and must not be tried.
+    // all or nothing) fails; what follows would fit, and must not be tried:
+    // past the stack's line too, where a 600-character label is written
+    // apart from its "2.4".
+    const std::string long_label(600, 'x');
     struct row {
         const char *label, *spec;
-    } rows[] = {{"label", "lf"}, {"", "pre %lf"}, {"label", "%600lf"}, {"", "pre %600lf|\n"}};
+    } rows[] = {{"label", "lf"}, {"", "pre %lf"}, {"label", "%600lf"}, {"", "pre %600lf|\n"}, {long_label.c_str(), "lf"}};
     for (const row &r : rows) {
         int p[2];
         ASSERT_EQ(pipe(p), 0);
