@@ -58,16 +58,22 @@ TEST(Svg, ADashIsStandardOutput) {
     to_file.insert(to_file.end(), {"--svg", path});
     to_out.insert(to_out.end(), {"--svg", "-"});
     ASSERT_EQ(io::run(exe, "", to_file).status, 0);
-    io::run_result got = io::run(exe, "", to_out);
+    // The picture's bytes as they are, on Windows too: read raw.
+    int in = io::temp_with("\n\n\n\n"), out = io::temp_with("");
+    io::run_result got = io::run_fds(exe, in, out, to_out);
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.err, "");
-    EXPECT_EQ(got.out, io::file(path));
-    EXPECT_EQ(got.out.rfind("<?xml", 0), 0u);
+    std::string picture = io::slurp(out);
+    EXPECT_EQ(picture, io::file(path));
+    EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
     std::remove(path.c_str());
     // Asked for in the dialogue, the prompts go nowhere too.
-    got = io::run(exe, "\n\n\n\n", {"--svg=-"});
-    EXPECT_EQ(got.out.rfind("<?xml", 0), 0u);
+    lseek(out, 0, SEEK_SET);
+    if (ftruncate(out, 0) != 0) std::abort();
+    got = io::run_fds(exe, in, out, {"--svg=-"});
+    EXPECT_EQ(io::slurp(out).rfind("<?xml", 0), 0u);
     EXPECT_EQ(got.status, 0);
+    close(in), close(out);
     if (std::getenv("CLEARANCE_RUNNER")) return;
     int full = open("/dev/full", O_WRONLY);
     got = io::run(exe, "", full, to_out);
