@@ -415,11 +415,7 @@ TEST(CommandLine, TurnSectionsAtEveryScale) {
         std::string want = golden(std::string("turn-") + name + ".txt");
         size_t nl = want.find('\n');
         ASSERT_NE(nl, std::string::npos) << name;
-        std::vector<std::string> dims;
-        for (size_t at = 0, end; at < nl; at = end + 1) {
-            end = std::min(want.find(' ', at), nl);
-            dims.push_back(want.substr(at, end - at));
-        }
+        std::vector<std::string> dims = io::words(std::string_view(want).substr(0, nl));
         ASSERT_EQ(dims.size(), 4u) << name;
         io::run_result got = io::run(
             exe, "", {"--length", dims[0], "--radius", dims[1], "--height", dims[2], "--diameter", dims[3], "--turn"});
@@ -438,12 +434,7 @@ TEST(CommandLine, TheRodsOutline) {
         std::string want = golden(std::string("rod-") + name + ".txt");
         size_t nl = want.find('\n');
         ASSERT_NE(nl, std::string::npos) << name;
-        std::vector<std::string> args;
-        for (size_t at = 0, end; at < nl; at = end + 1) {
-            end = std::min(want.find(' ', at), nl);
-            args.push_back(want.substr(at, end - at));
-        }
-        io::run_result got = io::run(exe, "", args);
+        io::run_result got = io::run(exe, "", io::words(std::string_view(want).substr(0, nl)));
         EXPECT_EQ(got.out, want.substr(nl + 1)) << name;
         EXPECT_EQ(got.err, "") << name;
         EXPECT_EQ(got.status, 0) << name;

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -220,6 +221,16 @@ inline run_result run(const char *path, std::string_view input, int out_fd = -1,
 
 inline run_result run(const char *path, std::string_view input, const std::vector<std::string> &args) {
     return run(path, input, -1, args);
+}
+
+// The words of a line, split at single blanks: a fixture's arguments.
+inline std::vector<std::string> words(std::string_view line) {
+    std::vector<std::string> out;
+    for (size_t at = 0, end; at < line.size(); at = end + 1) {
+        end = std::min(line.find(' ', at), line.size());
+        out.emplace_back(line.substr(at, end - at));
+    }
+    return out;
 }
 
 // A file's bytes, or a text that names it when it cannot be read.

@@ -93,11 +93,7 @@ TEST(Svg, GoldenPictures) {
     for (size_t at = 0, end; (end = list.find('\n', at)) != std::string::npos; at = end + 1) {
         std::string line = list.substr(at, end - at);
         if (line.empty() || line[0] == '#') continue;
-        std::vector<std::string> args;
-        for (size_t a = 0, b; a < line.size(); a = b + 1) {
-            b = std::min(line.find(' ', a), line.size());
-            args.push_back(line.substr(a, b - a));
-        }
+        std::vector<std::string> args = io::words(line);
         std::string name = args[0];
         args.erase(args.begin());
         args.insert(args.end(), {"--svg", "-"});
