@@ -411,7 +411,7 @@ TEST(CommandLine, TurnSectionsAtEveryScale) {
     for (const char *name : {"defaults", "car", "bore90", "diesel", "from-41", "from-60", "to-73", "interference",
                              "flat", "tiny-crank-tiny-bore", "report-at-start", "report-at-end", "micrometres",
                              "kilometres", "hidden-report", "wide-labels", "least-exactly-zero", "nearly-flat",
-                             "barely-not-flat", "span-decimals"}) {
+                             "barely-not-flat", "span-decimals", "crank-near-range"}) {
         std::string want = golden(std::string("turn-") + name + ".txt");
         size_t nl = want.find('\n');
         ASSERT_NE(nl, std::string::npos) << name;

@@ -168,6 +168,9 @@ TEST(Turn, WhereTheRodCrossesTheBottomOnlyPartOfTheTurn) {
         {{2.4, 0.6, 2.5, 1.0}, 0.0, 73.5},
         {{1.01, 1, 0.5, 1}, 60.0, 76.7},
         {{2.4, 0.6, -0.3, 1.0}, 120.0, 180.0},
+        // From just short of 90 degrees, where the points near it lie on
+        // both sides of the crossing's start: none before it may count.
+        {{732.5152768435457, 177.66967950953958, 0.4140910364715751, 349.90258426728644}, 89.87, 180.0},
     };
     for (const row &r : rows) {
         reason why;
@@ -182,6 +185,7 @@ TEST(Turn, WhereTheRodCrossesTheBottomOnlyPartOfTheTurn) {
         found f = independent(m);
         EXPECT_NEAR(t.clearance, f.clearance, 1e-12);
         EXPECT_NEAR(t.theta * to_deg, f.theta * to_deg, 1e-5);
+        EXPECT_TRUE(t.theta >= t.from && t.theta <= t.to);
     }
 }
 
