@@ -188,6 +188,7 @@ struct table {
     long number;           // of the line in hand
     bool started;          // the header is out
     bool rod;              // the rod's columns are in it
+    bool seen;             // a line that is not blank or a comment has come
     int status;
 };
 
@@ -208,11 +209,13 @@ void take_line(table *t, std::string_view s, bool cut) {
     if (!cut && (trim(s).empty() || trim(s).front() == '#')) return;
     double v[6];
     int fields = cut ? 0 : csv_numbers(s, v, 6);
-    if (!t->started) {
-        // The header, as asked: the rod's columns with --rod-width or
-        // --big-end, or where the first line has six fields.
+    if (!t->seen) {
+        // The first line may be the names. The header, as asked: the rod's
+        // columns with --rod-width or --big-end, or where the first line
+        // has six fields.
+        t->seen = true;
         int names = cut ? 0 : csv_names(s);
-        header(t, t->given || names == 6 || fields == 6);
+        if (!t->started) header(t, t->given || names == 6 || fields == 6);
         if (names) return;
     }
     csv_result r{};
@@ -239,7 +242,7 @@ int csv_run(int in, FILE *out, const outline *given) {
     _setmode(in, _O_BINARY);
     _setmode(_fileno(out), _O_BINARY);
 #endif
-    table t{out, given, 0, false, false, 0};
+    table t{out, given, 0, false, false, false, 0};
     if (given) header(&t, true);
     // The longest line, its CR and its LF: the limit is the same for both
     // line ends.

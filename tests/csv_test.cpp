@@ -139,6 +139,12 @@ TEST(Csv, StatusAndEdges) {
     EXPECT_EQ(lf(given.out), lf(rod_header + "131,38.5,85,81," + car + ",12.648193363532755,61.344747181789074,beam,\r\n"));
     EXPECT_EQ(given.status, 0);
     EXPECT_EQ(lf(io::run(exe, "", {"--csv", "--big-end", "0"}).out), lf(rod_header));
+    // The names may still come first, four or six of them.
+    for (const char *names : {"length,radius,height,diameter\n", "Length,Radius,Height,Diameter,Rod_Width,Big_End\n"}) {
+        io::run_result named = io::run(exe, std::string(names) + "131,38.5,85,81\n", {"--csv", "--rod-width=22", "--big-end", "33"});
+        EXPECT_EQ(lf(named.out), lf(given.out)) << names;
+        EXPECT_EQ(named.status, 0) << names;
+    }
 }
 
 // A read that fails is no end of input: no row for the line it cut, a
