@@ -383,14 +383,9 @@ pt rod_outline(canvas *c, const scene &sc, const layout &l) {
     remember(c, {P.x - n.x, P.y - n.y}, {G.x - n.x, G.y - n.y});
     circle(c, P, big, "fill=\"#a0a\" fill-opacity=\"0.12\" stroke=\"#a0a\" stroke-width=\"1\"");
     line(c, P, G, "stroke=\"#a0a\" stroke-width=\"1\"");
-    // The part's nearest point to the edge.
+    // The part's nearest point to the edge: from its centre towards the
+    // edge by its size, which lies past the edge where the part overlaps it.
     pt near = sc.r.by == part::beam ? toward(v.to(foot({l.s.k, l.s.H}, p)), E, half) : toward(P, E, big);
-    if (sc.r.clearance < 0) {
-        // Where the part overlaps the edge, the mark runs from the edge
-        // into it.
-        pt from = sc.r.by == part::beam ? v.to(foot({l.s.k, l.s.H}, p)) : P;
-        near = toward(from, E, sc.r.by == part::beam ? half : big);
-    }
     line(c, E, near, "stroke=\"#a0a\" stroke-width=\"2\"");
     return {(E.x + near.x) / 2, (E.y + near.y) / 2};
 }
@@ -447,7 +442,6 @@ int mechanism(canvas *c, const scene &sc, const layout &l, const char **missed) 
     line(c, E, F, "stroke=\"#c00\" stroke-width=\"1.5\"");
     // Where the rod strikes: its centerline crosses the bottom line past
     // the edge; that stretch of the line, and a ring about the edge.
-    pt strike{};
     bool strikes = sc.t.clearance < 0 || (sc.o && sc.r.clearance < 0);
     if (strikes) {
         const pose &p = sc.t.clearance < 0 ? least_pose : at_angle(s, sc.r.theta);
@@ -461,7 +455,6 @@ int mechanism(canvas *c, const scene &sc, const layout &l, const char **missed) 
             std::snprintf(style, sizeof style, "stroke=\"%s\" stroke-width=\"4\"", colour);
             line(c, E, five, style);
         }
-        strike = E;
     }
     // The height and the bore, as dimension lines beside and above.
     double hx = std::min(v.to({-s.k, 0}).x, v.to({-s.r, 0}).x) - 16;
@@ -481,7 +474,7 @@ int mechanism(canvas *c, const scene &sc, const layout &l, const char **missed) 
         if (!label(c, p, what, font, mech)) missed[nmissed++] = what;
     };
     // The outline's own label says by how much it strikes.
-    if (sc.t.clearance < 0) place(strike, "the rod strikes here");
+    if (sc.t.clearance < 0) place(E, "the rod strikes here");
     place({(E.x + F.x) / 2, (E.y + F.y) / 2}, sc.clear_text);
     pt arc_end{O.x + (arc_r + 2) * std::sin(sc.t.theta / 2), O.y - (arc_r + 2) * std::cos(sc.t.theta / 2)};
     place(arc_end, sc.least_deg);
