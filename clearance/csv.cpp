@@ -72,16 +72,28 @@ void note(csv_result *r, const char *what, const char *why) {
     r->note[a + b] = 0;
 }
 
+// Takes the field before the next comma off the front of *line into *f;
+// false when it was the last one. Cut by hand: substr would bring the
+// exception runtime in.
+bool next_field(std::string_view *line, std::string_view *f) {
+    size_t comma = line->find(',');
+    if (comma == std::string_view::npos) {
+        *f = *line;
+        return false;
+    }
+    *f = std::string_view(line->data(), comma);
+    *line = std::string_view(line->data() + comma + 1, line->size() - comma - 1);
+    return true;
+}
+
 }  // namespace
 
 int csv_numbers(std::string_view line, double *v, int most) {
+    std::string_view f;
     for (int i = 0; i < most; ++i) {
-        size_t comma = line.find(',');
-        bool last = comma == std::string_view::npos;
-        // Cut by hand: substr would bring the exception runtime in.
-        if (!field(std::string_view(line.data(), last ? line.size() : comma), v + i)) return 0;
-        if (last) return i + 1;
-        line = std::string_view(line.data() + comma + 1, line.size() - comma - 1);
+        bool more = next_field(&line, &f);
+        if (!field(f, v + i)) return 0;
+        if (!more) return i + 1;
     }
     return 0;
 }
@@ -96,18 +108,16 @@ bool csv_engine(std::string_view line, crank *k) {
 int csv_names(std::string_view line) {
     // As spreadsheets write them: in any case, with blanks around.
     static constexpr std::string_view names[] = {"length", "radius", "height", "diameter", "rod_width", "big_end"};
-    int n = 0;
-    for (;; ++n) {
-        size_t comma = line.find(',');
-        bool last = comma == std::string_view::npos;
-        std::string_view name = trim(std::string_view(line.data(), last ? line.size() : comma));
-        if (n == 6 || name.size() != names[n].size()) return 0;
+    std::string_view f;
+    for (int n = 0; n < 6; ++n) {
+        bool more = next_field(&line, &f);
+        std::string_view name = trim(f);
+        if (name.size() != names[n].size()) return 0;
         for (size_t i = 0; i < name.size(); ++i)
             if ((name[i] >= 'A' && name[i] <= 'Z' ? name[i] - 'A' + 'a' : name[i]) != names[n][i]) return 0;
-        if (last) break;
-        line = std::string_view(line.data() + comma + 1, line.size() - comma - 1);
+        if (!more) return n + 1 == 4 || n + 1 == 6 ? n + 1 : 0;
     }
-    return n + 1 == 4 || n + 1 == 6 ? n + 1 : 0;
+    return 0;
 }
 
 csv_result csv_compute(const crank &k, const outline *o) {
@@ -205,7 +215,7 @@ void take_line(table *t, std::string_view s, bool cut) {
     if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
     cut = cut || s.size() > csv_line_most;
     // A spreadsheet's byte-order mark before the first line.
-    if (t->number == 1 && s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
+    if (t->number == 1 && s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
     if (!cut && (trim(s).empty() || trim(s).front() == '#')) return;
     double v[6];
     int fields = cut ? 0 : csv_numbers(s, v, 6);
