@@ -143,6 +143,14 @@ bool picture_to_stdout() {
     return true;
 }
 
+// Ends the run with status 1 once what was written is out (a lost write
+// says so first), and a line on standard error: what, and why.
+int stop(const char *what, const char *why) {
+    int status = finish(1);
+    std::fprintf(stderr, "clearance: %s: %s\n", what, why);
+    return status;
+}
+
 // Writes the picture to path, or to standard output for -; false, with a
 // line on standard error, when it cannot be written.
 bool draw(const char *path, const crank &k, const worst &w, const turn &t, const outline *o, const rod_least &r) {
@@ -204,30 +212,18 @@ int main(int argc, char **argv) {
         }
         if (d == RADIUS) std::puts("Radius measured from crank center to connecting rod driver center");
         int cause;
-        if (!ask(prompts[d].text, slot[d], prompts[d].dflt, &cause)) {
-            int status = finish(1);
-            std::fprintf(stderr, "clearance: cannot read standard input: %s\n", std::strerror(cause));
-            return status;
-        }
+        if (!ask(prompts[d].text, slot[d], prompts[d].dflt, &cause)) return stop("cannot read standard input", std::strerror(cause));
     }
 
     worst w = solve(k);
     reason m;
-    if (const char *why = unfit(k, w, &m)) {
-        int status = finish(1);
-        std::fprintf(stderr, "clearance: cannot compute: %s\n", why);
-        return status;
-    }
+    if (const char *why = unfit(k, w, &m)) return stop("cannot compute", why);
     report(w, !all);
     note_loss();
     if (!o.turn && !o.svg && !o.rod) return finish(0);
 
     turn t;
-    if (const char *why = over_a_turn(k, &t, &m)) {
-        int status = finish(1);
-        std::fprintf(stderr, "clearance: no least clearance over a turn: %s\n", why);
-        return status;
-    }
+    if (const char *why = over_a_turn(k, &t, &m)) return stop("no least clearance over a turn", why);
     if (o.turn) {
         // The section is bounded but for its numbers, which "%.4f" writes
         // in full: a clearance near 1e308 takes 300 digits.
@@ -239,11 +235,7 @@ int main(int argc, char **argv) {
     rod_least r{};
     if (o.rod) {
         r = least_rod(k, t, o.body);
-        if (const char *why = no_rod(r)) {
-            int status = finish(1);
-            std::fprintf(stderr, "clearance: no least clearance of the rod's outline: %s\n", why);
-            return status;
-        }
+        if (const char *why = no_rod(r)) return stop("no least clearance of the rod's outline", why);
         char text[2048];
         size_t n = rod_section(o.body, r, text, sizeof text);
         std::fwrite(text, 1, std::min(n, sizeof text - 1), stdout);
