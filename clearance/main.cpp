@@ -212,7 +212,8 @@ int main(int argc, char **argv) {
         }
         if (d == RADIUS) std::puts("Radius measured from crank center to connecting rod driver center");
         int cause;
-        if (!ask(prompts[d].text, slot[d], prompts[d].dflt, &cause)) return stop("cannot read standard input", std::strerror(cause));
+        if (!ask(prompts[d].text, slot[d], prompts[d].dflt, &cause))
+            return stop("cannot read standard input", std::strerror(cause));
     }
 
     worst w = solve(k);
