@@ -68,26 +68,32 @@ shown show(const char *v) {
 
 }  // namespace
 
-bool number(const char *text, double *v) {
+namespace {
+
+// What a whole argument reads as, with strtod in the C locale.
+enum class reading { number, underflow, none };
+
+reading read_number(const char *text, double *v) {
     // strtod would skip blanks before the number; the whole argument must
     // be the number. One that strtod takes to 0 with ERANGE was not 0, but
     // below the smallest double: no number a double can hold.
-    if (!*text || std::strchr(" \t\n\v\f\r", *text)) return false;
+    if (!*text || std::strchr(" \t\n\v\f\r", *text)) return reading::none;
     char *end;
     errno = 0;
     double d = std::strtod(text, &end);
-    if (*end || end == text || !std::isfinite(d) || (d == 0 && errno == ERANGE)) return false;
+    if (*end || end == text || !std::isfinite(d)) return reading::none;
+    if (d == 0 && errno == ERANGE) return reading::underflow;
     *v = d;
-    return true;
+    return reading::number;
 }
 
+}  // namespace
+
+bool number(const char *text, double *v) { return read_number(text, v) == reading::number; }
+
 bool underflows(const char *text) {
-    double d;
-    if (number(text, &d) || !*text || std::strchr(" \t\n\v\f\r", *text)) return false;
-    char *end;
-    errno = 0;
-    d = std::strtod(text, &end);
-    return !*end && end != text && d == 0 && errno == ERANGE;
+    double v;
+    return read_number(text, &v) == reading::underflow;
 }
 
 bool parse(int argc, const char *const *argv, options *o, usage_error *e) {
