@@ -1,8 +1,8 @@
 /* One path of the library, or the printf a caller would write instead,
- * called COUNT times on each of eight values, to standard output: for
- * bench/cost, which counts the instructions under callgrind.
+ * called COUNT times on each of eight values of set 1 or 2, to standard
+ * output: for bench/cost, which counts the instructions under callgrind.
  *
- *   calls PATH COUNT      e.g. calls vpr-lf 1000 > /dev/null
+ *   calls PATH SET COUNT      e.g. calls 'vpr lf\n' 1 1000 > /dev/null
  */
 #include <locale.h>
 #include <stdint.h>
@@ -12,46 +12,51 @@
 
 #include "prompt.h"
 
-static const double reals[8] = {2.4, 0.6, 1234567.891, 0.0123, 1.0 / 3, 12345.0, -98.76, 6.02214076e23};
-static const int32_t ints[8] = {0, 7, -42, 1234, -98765, 1234567, -2147483647 - 1, 2147483647};
+/* Set 1: the values the library was first measured on. Set 2: what
+ * engineering programs print most, short decimals, a light speed, tiny
+ * ratios and integers up to 2^31. */
+static const double reals[2][8] = {{2.4, 0.6, 1234567.891, 0.0123, 1.0 / 3, 12345.0, -98.76, 6.02214076e23},
+                                   {1e-7, 299792458, 0.75, 131, 38.5, 0.5, 2.5e-3, 1013.25}};
+static const int32_t ints[2][8] = {{0, 7, -42, 1234, -98765, 1234567, -2147483647 - 1, 2147483647},
+                                   {1, 12, 299, 4096, 65535, 1000000, 299792458, 2147483647}};
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        fputs("usage: calls PATH COUNT\n", stderr);
+    if (argc != 4) {
+        fputs("usage: calls PATH SET COUNT\n", stderr);
         return 2;
     }
     const char *path = argv[1];
-    long count = strtol(argv[2], NULL, 10);
+    int set = atoi(argv[2]) == 2;
+    long count = strtol(argv[3], NULL, 10);
     /* printf's grouping needs a locale that groups. */
     if (strchr(path, '\'') && !setlocale(LC_ALL, "en_US.UTF-8")) {
         fputs("calls: no en_US.UTF-8 locale (LOCPATH?)\n", stderr);
         return 1;
     }
-    static const char *const paths[] = {"none",   "vpr-lf", "printf-.17g", "vpr-le",      "printf-.9e",
-                                        "vpr-lg", "vpr-ld", "printf-'d",   "vpr-%12.3lf", "printf-'12.3f"};
-    int which = -1;
-    for (int p = 0; p < (int)(sizeof paths / sizeof *paths); ++p)
-        if (!strcmp(path, paths[p])) which = p;
-    if (which < 0) {
+    /* "vpr SPEC" calls vpr with SPEC, "printf FORMAT" printf; a "\n" in
+     * either stands for a newline. */
+    char text[64];
+    size_t n = 0;
+    for (const char *p = strchr(path, ' ') ? strchr(path, ' ') + 1 : ""; *p && n + 1 < sizeof text; ++p)
+        text[n++] = p[0] == '\\' && p[1] == 'n' ? (++p, '\n') : *p;
+    text[n] = 0;
+    int lib = !strncmp(path, "vpr ", 4), c = !strncmp(path, "printf ", 7);
+    if (!lib && !c && strcmp(path, "none")) {
         fprintf(stderr, "calls: no path %s\n", path);
         return 2;
     }
-    for (long n = 0; n < count; ++n) {
+    int floating = lib ? cf(text) >= FT_F : strpbrk(text, "eEfFgG") != NULL;
+    int16_t shorts[8];
+    for (int i = 0; i < 8; ++i) shorts[i] = (int16_t)ints[set][i];
+    int code = lib ? cf(text) : -1;
+    for (long k = 0; k < count; ++k) {
         for (int i = 0; i < 8; ++i) {
-            double x = reals[i];
-            int32_t k = ints[i];
-            switch (which) {
-            case 1: vpr("", &x, "lf"); break;
-            case 2: printf("%.17g", x); break;
-            case 3: vpr("", &x, "le"); break;
-            case 4: printf("%.9e", x); break;
-            case 5: vpr("", &x, "lg"); break;
-            case 6: vpr("", &k, "ld"); break;
-            case 7: printf("%'d", k); break;
-            case 8: vpr("", &x, "%12.3lf"); break;
-            case 9: printf("%'12.3f", x); break;
-            default: break;
-            }
+            double x = reals[set][i];
+            int32_t v = ints[set][i];
+            if (lib) vpr("", floating ? (const void *)&x : code == FT_D ? (const void *)&shorts[i] : (const void *)&v, text);
+            else if (!c) continue;
+            else if (floating) printf(text, x);
+            else printf(text, v);
         }
     }
     return 0;

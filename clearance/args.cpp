@@ -68,6 +68,50 @@ shown show(const char *v) {
 
 }  // namespace
 
+bool plain_decimal(std::string_view s, double *v) {
+    // Powers of ten a double holds exactly.
+    static constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    size_t i = 0, n = s.size();
+    bool neg = i < n && s[i] == '-';
+    if (i < n && (s[i] == '-' || s[i] == '+')) ++i;
+    uint64_t w = 0;
+    int digits = 0, scale = 0;  // significant digits taken, and the point's place
+    size_t start = i;
+    bool point = false;
+    for (; i < n; ++i) {
+        char ch = s[i];
+        if (ch == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (ch < '0' || ch > '9') break;
+        if (digits == 19) return false;  // past 64 bits
+        if (w || ch != '0') ++digits;
+        w = w * 10 + static_cast<uint64_t>(ch - '0');
+        scale -= point;
+    }
+    if (i == start + point) return false;  // no digit: ".", "-", ""
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        size_t j = i + 1;
+        bool eneg = j < n && s[j] == '-';
+        if (j < n && (s[j] == '-' || s[j] == '+')) ++j;
+        int e = 0;
+        size_t first = j;
+        for (; j < n && s[j] >= '0' && s[j] <= '9' && e < 1000; ++j) e = e * 10 + (s[j] - '0');
+        if (j == first) return false;
+        scale += eneg ? -e : e;
+        i = j;
+    }
+    // Clinger's fast path: w and 10^|scale| are both exact doubles, so the
+    // one product or quotient is correctly rounded, as strtod's result is.
+    if (i != n || w > uint64_t{1} << 53 || scale < -22 || scale > 22) return false;
+    double d = static_cast<double>(w);
+    d = scale < 0 ? d / exact[-scale] : d * exact[scale];
+    *v = neg ? -d : d;
+    return true;
+}
+
 namespace {
 
 // What a whole argument reads as, with strtod in the C locale.
@@ -78,6 +122,7 @@ reading read_number(const char *text, double *v) {
     // be the number. One that strtod takes to 0 with ERANGE was not 0, but
     // below the smallest double: no number a double can hold.
     if (!*text || std::strchr(" \t\n\v\f\r", *text)) return reading::none;
+    if (plain_decimal(text, v)) return reading::number;
     char *end;
     errno = 0;
     double d = std::strtod(text, &end);

@@ -4,6 +4,8 @@
 #define CLEARANCE_ARGS_H
 
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "geometry.h"
 
@@ -38,6 +40,12 @@ bool parse(int argc, const char *const *argv, options *o, usage_error *e);
 // are; "150mm", "1,5", " 1", "", "inf", "nan" and "1e-400", which no
 // double holds but 0, are not.
 bool number(const char *text, double *v);
+
+// The common number, up to 19 significant digits with a point and an
+// exponent that put it within 10^22 of them ("131", "-38.5", "1.5e3"), read
+// as strtod reads it, without strtod's cost; false for every other text,
+// which then goes to strtod: "0x1p4", "1e-30", "inf", " 1".
+bool plain_decimal(std::string_view s, double *v);
 
 // Whether text is a number in that form that is not 0, yet below the
 // smallest double: "1e-400".

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "args.h"
+#include "shortest.h"
 #include "writers.h"
 
 #ifdef _WIN32
@@ -34,7 +35,9 @@ bool field(std::string_view s, double *v) {
     s = trim(s);
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = std::string_view(s.data() + 1, s.size() - 2);
     char buf[512];
-    if (s.size() >= sizeof buf || s.find('\0') != std::string_view::npos) return false;
+    if (s.size() >= sizeof buf) return false;
+    if (plain_decimal(s, v)) return true;
+    if (s.find('\0') != std::string_view::npos) return false;
     std::memcpy(buf, s.data(), s.size());
     buf[s.size()] = 0;
     return number(buf, v);
@@ -52,10 +55,11 @@ void put(row_text *r, std::string_view s) {
     r->n += k;
 }
 
-// The shortest text that reads back to the same double.
+// The shortest text that reads back to the same double, as std::to_chars
+// writes it.
 void put(row_text *r, double v) {
     char buf[32];
-    put(r, std::string_view(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf)));
+    put(r, std::string_view(buf, prompt_impl::put_shortest(buf, v)));
 }
 
 void put_note(row_text *r, std::string_view note) {

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "internal.h"
+#include "shortest.h"
 
 namespace prompt_impl {
 
@@ -217,21 +218,17 @@ static double read_back(char *p, size_t n) {
 
 namespace {
 
-// The shortest digits that read back as x, d[0].d[1]...d[n-1] times 10^exp,
-// from one std::to_chars.
-struct shortest {
+// The shortest digits that read back as x, d[0].d[1]...d[n-1] times 10^exp.
+struct shortest_digits {
     char d[24];
     int n, exp;
 };
 
-shortest digits_of(double a) {
-    char buf[32];
-    char *end = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific).ptr;
-    shortest s{};
-    const char *p = buf;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p != '.') s.d[s.n++] = *p;
-    std::from_chars(p + 1 + (p[1] == '+'), end, s.exp);
+shortest_digits digits_of(double a) {
+    decimal m = shortest(a);
+    shortest_digits s{};
+    s.n = static_cast<int>(put_digits(s.d, m.m));
+    s.exp = m.e + s.n - 1;
     return s;
 }
 
@@ -241,7 +238,7 @@ shortest digits_of(double a) {
 // more digits, would have been shorter still. That tie alone returns
 // false, and the text decides.
 //   2.4 to 1 digit: 2 * 10^0     0.0123 to 2: 12 * 10^-3
-bool rounded(const shortest &s, int p, uint64_t *n, int *e) {
+bool rounded(const shortest_digits &s, int p, uint64_t *n, int *e) {
     *n = 0;
     for (int i = 0; i < p; ++i) *n = *n * 10 + static_cast<uint64_t>(s.d[i] - '0');
     int next = p >= 0 ? s.d[p] - '0' : 0;
@@ -265,7 +262,7 @@ int fewest(double x, bool single, char letter, found *f) {
     if (!std::isfinite(x)) return 10;  // inf - inf is no number: no trial reproduces it
     bool fixed = letter == 'f' || letter == 'F', sci = letter == 'e' || letter == 'E';
     double a = std::fabs(x);
-    shortest s{};
+    shortest_digits s{};
     bool have = false;
     char buf[float_chars + 1];
     for (int i = 0; i <= 9; ++i) {

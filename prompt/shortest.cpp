@@ -1,0 +1,209 @@
+// The shortest decimal of a double, by Giulietti's Schubfach (2020): one
+// 128-bit power of ten scales the double and its two neighbours' midpoints
+// at once, and at most two comparisons choose the digits, with no loop
+// over candidates and no big numbers. libstdc++'s Ryu costs about three
+// times as much per number, which every row of --csv pays nine times.
+#include "shortest.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "pow10_table.h"
+
+namespace prompt_impl {
+
+namespace {
+
+struct u128 {
+    uint64_t hi, lo;
+};
+
+#if defined(__SIZEOF_INT128__) && !defined(PROMPT_NO_INT128)
+u128 mul(uint64_t a, uint64_t b) {
+    __extension__ using wide = unsigned __int128;
+    wide p = static_cast<wide>(a) * b;
+    return {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p)};
+}
+#else
+// From four 32-bit products, for compilers without a 128-bit integer.
+u128 mul(uint64_t a, uint64_t b) {
+    uint64_t a0 = a & 0xffffffff, a1 = a >> 32, b0 = b & 0xffffffff, b1 = b >> 32;
+    uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    uint64_t mid = (p00 >> 32) + (p01 & 0xffffffff) + (p10 & 0xffffffff);
+    return {p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32), mid << 32 | (p00 & 0xffffffff)};
+}
+#endif
+
+// floor(e log10 2), floor(log10(3/4 2^e)) and floor(e log2 10), exact over
+// the exponents a double has (checked by pow10_table.py for the last).
+int floor_log10_pow2(int e) { return (e * 1262611) >> 22; }
+int floor_log10_three_quarters_pow2(int e) { return (e * 1262611 - 524031) >> 22; }
+int floor_log2_pow10(int e) { return (e * 1741647) >> 19; }
+
+// The top 64 bits of g * cp, a 128-bit fraction times an integer below
+// 2^60, with the bits below folded into the last bit (rounding to odd), so
+// that comparisons with the scaled midpoints see whether anything was
+// dropped. The "> 1", not "!= 0", allows for g's having been rounded up.
+uint64_t round_to_odd(const uint64_t g[2], uint64_t cp) {
+    u128 x = mul(g[1], cp), y = mul(g[0], cp);
+    uint64_t mid = y.lo + x.hi;
+    uint64_t top = y.hi + (mid < y.lo);
+    return top | (mid > 1);
+}
+
+// 12300 -> 123, and the zeros' count.
+decimal trimmed(uint64_t m, int e) {
+    while (m % 10 == 0) m /= 10, ++e;
+    return {m, e};
+}
+
+}  // namespace
+
+decimal shortest(double a) {
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    uint64_t frac = bits & ((uint64_t{1} << 52) - 1);
+    int biased = static_cast<int>(bits >> 52);
+    uint64_t c = biased ? frac | uint64_t{1} << 52 : frac;
+    int q = biased ? biased - 1075 : -1074;
+    // An integer below 2^53 is its own shortest decimal: 131.0 -> 131.
+    if (q < 0 && q > -53 && !(c << (64 + q))) return trimmed(c >> -q, 0);
+
+    // v = c 2^q lies between the midpoints to its neighbours, cbl and cbr
+    // in units of 2^(q-2); the lower is nearer at a power of two. Both
+    // belong to v where c is even: they read back as v, ties to even.
+    bool even = !(c & 1), closer = frac == 0 && biased > 1;
+    uint64_t cb = c << 2, cbl = cb - 2 + closer, cbr = cb + 2;
+    // 10^k scales v to 16 or 17 digits; h, from 1 to 4, aligns the
+    // product's top bits with v 10^-k.
+    int k = closer ? floor_log10_three_quarters_pow2(q) : floor_log10_pow2(q);
+    int h = q + floor_log2_pow10(-k) + 1;
+    const uint64_t *g = pow10_g[-k - pow10_min];
+    uint64_t vbl = round_to_odd(g, cbl << h), vb = round_to_odd(g, cb << h), vbr = round_to_odd(g, cbr << h);
+    uint64_t lower = vbl + !even, upper = vbr - !even;
+
+    // s 10^k is v rounded down to those digits. First one digit fewer: at
+    // most one multiple of 10^(k+1) fits between the midpoints, and where
+    // one does it is the shortest.
+    uint64_t s = vb >> 2;
+    if (s >= 10) {
+        uint64_t sp = s / 10;
+        bool up_in = lower <= 40 * sp, wp_in = 40 * sp + 40 <= upper;
+        if (up_in != wp_in) return trimmed(sp + wp_in, k + 1);
+    }
+    // Else s or s + 1, whichever is in; where both are, the nearer to v,
+    // and on a tie the even one.
+    bool u_in = lower <= 4 * s, w_in = 4 * s + 4 <= upper;
+    if (u_in != w_in) return trimmed(s + w_in, k);
+    uint64_t mid = 4 * s + 2;
+    bool up = vb > mid || (vb == mid && (s & 1));
+    return trimmed(s + up, k);
+}
+
+namespace {
+
+constexpr char pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+}  // namespace
+
+size_t put_digits(char *out, uint64_t n) {
+    char buf[20];
+    char *p = buf + sizeof buf;
+    while (n >= 100) {
+        p -= 2;
+        std::memcpy(p, pairs + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        p -= 2;
+        std::memcpy(p, pairs + 2 * n, 2);
+    } else {
+        *--p = static_cast<char>('0' + n);
+    }
+    size_t len = static_cast<size_t>(buf + sizeof buf - p);
+    std::memcpy(out, p, len);
+    return len;
+}
+
+namespace {
+
+// The exact digits of an integer a below 2^96, len of them, by long
+// division of its 32-bit limbs by 10^9.
+//   0x1.1a72dcd442de2p+62 -> "5088143117563430912"
+void put_integer(char *out, double a, size_t len) {
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    int shift = static_cast<int>(bits >> 52) - 1075;
+    uint64_t c = (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52;
+    uint32_t limb[3] = {};  // high to low
+    for (int i = 0; i < 53; ++i)
+        if (c >> i & 1) limb[2 - (i + shift) / 32] |= uint32_t{1} << ((i + shift) % 32);
+    char *o = out + len;
+    while (o > out) {
+        uint64_t rem = 0;
+        for (uint32_t &l : limb) {
+            uint64_t cur = rem << 32 | l;
+            l = static_cast<uint32_t>(cur / 1000000000);
+            rem = cur % 1000000000;
+        }
+        for (int i = 0; i < 9 && o > out; ++i, rem /= 10) *--o = static_cast<char>('0' + rem % 10);
+    }
+}
+
+}  // namespace
+
+// The shorter of "%f" and "%e" with these digits, fixed on a tie:
+//   24, -1 -> "2.4"   1, 23 -> "1e+23"   15, -5 -> "0.00015"   1, 5 -> "100000"
+size_t put_shortest(char *out, double x) {
+    char *o = out;
+    if (std::signbit(x)) *o++ = '-';
+    if (x != x) return static_cast<size_t>(std::memcpy(o, "nan", 3), o + 3 - out);
+    if (x == 0 || x - x != 0) {
+        const char *t = x == 0 ? "0" : "inf";
+        size_t n = std::strlen(t);
+        std::memcpy(o, t, n);
+        return static_cast<size_t>(o + n - out);
+    }
+    decimal d = shortest(std::fabs(x));
+    char dig[20];
+    int n = static_cast<int>(put_digits(dig, d.m)), sci = d.e + n - 1;
+    // Lengths without the sign: "d.ddde+XX", and the fixed form.
+    int exp_len = sci <= -100 || sci >= 100 ? 3 : 2;
+    int sci_len = n + (n > 1) + 2 + exp_len;
+    int fixed_len = d.e >= 0 ? n + d.e : sci >= 0 ? n + 1 : 1 + 1 - sci - 1 + n;
+    if (fixed_len <= sci_len) {
+        if (d.e > 0) {
+            // The fixed form of an integer holds its exact digits, as %f
+            // would: 5088143117563430912, not ...431000. As long.
+            put_integer(o, std::fabs(x), static_cast<size_t>(fixed_len));
+        } else if (d.e == 0) {
+            std::memcpy(o, dig, static_cast<size_t>(n));
+        } else if (sci >= 0) {
+            std::memcpy(o, dig, static_cast<size_t>(sci + 1));
+            o[sci + 1] = '.';
+            std::memcpy(o + sci + 2, dig + sci + 1, static_cast<size_t>(n - sci - 1));
+        } else {
+            o[0] = '0', o[1] = '.';
+            std::memset(o + 2, '0', static_cast<size_t>(-sci - 1));
+            std::memcpy(o + 1 - sci, dig, static_cast<size_t>(n));
+        }
+        return static_cast<size_t>(o + fixed_len - out);
+    }
+    *o++ = dig[0];
+    if (n > 1) {
+        *o++ = '.';
+        std::memcpy(o, dig + 1, static_cast<size_t>(n - 1));
+        o += n - 1;
+    }
+    *o++ = 'e';
+    *o++ = sci < 0 ? '-' : '+';
+    int ax = sci < 0 ? -sci : sci;
+    if (ax >= 100) *o++ = static_cast<char>('0' + ax / 100), ax %= 100;
+    std::memcpy(o, pairs + 2 * ax, 2);
+    return static_cast<size_t>(o + 2 - out);
+}
+
+}  // namespace prompt_impl

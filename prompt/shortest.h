@@ -1,0 +1,35 @@
+// The shortest decimal that reads back as a given double, and its text as
+// std::to_chars writes it. Shared by the library and the calculator; not
+// installed.
+#ifndef PROMPT_SHORTEST_H
+#define PROMPT_SHORTEST_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace prompt_impl {
+
+// m * 10^e, m with no trailing zero: the decimal with the fewest digits
+// that reads back as a, and of those the nearest to a (ties to an even m).
+// a is finite and above 0.
+//   2.4 -> 24, -1    1e23 -> 1, 23    5e-324 -> 5, -324
+struct decimal {
+    uint64_t m;
+    int e;
+};
+decimal shortest(double a);
+
+// The digits of n, at most 20, written to out; returns their count.
+//   1234 -> "1234"
+size_t put_digits(char *out, uint64_t n);
+
+// What std::to_chars(out, out + 32, x) writes, without the exception
+// runtime that <charconv>'s other overloads bring: the shortest text that
+// reads back as x, fixed or with an exponent, whichever is shorter (fixed
+// on a tie). Returns its length, at most 24.
+//   2.4 -> "2.4"    1e+23 -> "1e+23"    123456789012345680000 -> "1.2345678901234568e+20"
+size_t put_shortest(char *out, double x);
+
+}  // namespace prompt_impl
+
+#endif
