@@ -91,6 +91,11 @@ const char *no_turn(const crank &k, reason *m);
 // for dimensions that no_turn() accepts.
 turn least(const crank &k);
 
+// The same by the careful search alone, which least() falls back to where
+// its fast path cannot prove its answer: for tests, which hold the two
+// side by side.
+turn careful_least(const crank &k);
+
 // Why a least that least() found cannot be given, or nullptr: a least
 // beyond the double range.
 const char *no_least(const turn &t);

@@ -308,10 +308,131 @@ double clearance_at(const crank &k, double theta) {
     return std::ldexp(at(u, theta), u.e);
 }
 
+namespace {
+
+turn careful(const crank &k, const unit &u, turn t);
+
+// ---- the fast path ----
+//
+// Most engines have one valley over the crossing, and the slope's root is
+// found by Newton's method in three steps where the careful search below
+// spends some seventy slopes. It is taken only where it proves its answer,
+// with three bounds, all on the rod's branch of the slope S (the clearance's
+// derivative over r) and for rods at least twice their crank (rho <= 1/2,
+// so q >= 0.866):
+//   M1 >= |S'| and M2 >= |S''| over every angle, from the terms of S, each
+//   a product of s, c, 1/q and q's derivatives (|q'| <= 0.58 rho^2,
+//   |q''| <= 1.25 rho^2);
+//   eps >= the rounding in a computed S, and more on the grid, where the
+//   turning's drift adds to it.
+// The crossing is cut into 16 cells. A cell whose two ends share a sign
+// holds no root where |S_a| + |S_b| > M1 h + 4 eps (S cannot reach 0 within
+// it). The cells between the last certainly falling and the first
+// certainly rising must show S' > 0 throughout, (S'_a + S'_b - M2 h) / 2 > 0:
+// S rises through them, so there is one root, and the clearance is least
+// there, below both ends. Newton then runs from the root cell's secant,
+// and the bound that decides is |theta - root| <= (|S(theta)| + eps) / S'min,
+// S'min the least of those cell bounds: at most 1e-12 of theta, or the
+// careful search decides.
+
+// S', the slope's derivative, on the rod's branch; from S's terms with
+// q' = -rho^2 s c / q and below' = rho s - q'.
+double slope_slope(const unit &u, double s, double c, double q) {
+    double t = u.rho * u.rho, dq = -t * s * c / q, b = below(u, s, c, q);
+    double a1 = (c * c - s * s) / q - s * c * dq / (q * q);
+    double g = c / q, g1 = -s / q - c * dq / (q * q);
+    return -u.kr * a1 - s * b + c * (u.rho * s - dq) + u.rho * 2 * s * c + t * (2 * s * c * g + s * s * g1);
+}
+
+struct sample_point {
+    double theta, s, c, slope;
+};
+
+// Whether the foot of the perpendicular from E falls on the rod at every
+// angle of a crossing that starts at 0 (H >= r): along() >= q_min (h - r) +
+// (q_min / 2 + rho) r s^2 - rho k s, by h - r c >= (h - r) + r s^2 / 2, a
+// quadratic in s without a real root.
+bool foot_on_rod(const unit &u) {
+    double qm = 1 - u.rho * u.rho, a = u.r * (qm / 2 + u.rho), b = u.rho * u.k, c0 = qm * (u.h - u.r);
+    return c0 > 0 && b * b < 0.99 * 4 * a * c0;
+}
+
+bool fast_least(const crank &k, const unit &u, turn *t) {
+    if (!(u.rho <= 0.5) || !(k.height >= k.radius) || !(t->from == 0) || !(u.k >= u.r / 256) || !(u.r >= u.k / 256) ||
+        !std::isfinite(u.kr) || !std::isfinite(u.h) || !foot_on_rod(u))
+        return false;
+    double ah = std::fabs(u.hm1), r2 = u.rho * u.rho;
+    double m1 = 1.25 * u.kr + ah + 3 * u.rho + 4 * r2, m2 = 3 * u.kr + ah + 6 * u.rho + 10 * r2;
+    // The rounding in S, 32 units in the last place of its terms' size,
+    // and 2^8 times that on the grid, for the turning's drift.
+    double eps = (u.kr + ah + 2 * u.rho + 1) * 0x1p-48, grid_eps = eps * 256;
+    constexpr int cells = 16;
+    double h = (t->to - t->from) / cells;
+    std::array<sample_point, cells + 1> p;
+    turning(t->from, h, cells + 1, [&](int i, double s, double c) {
+        p[static_cast<size_t>(i)] = {t->from + h * i, s, c, slope_at(u, s, c)};
+    });
+    // The last cell that surely falls, and the first that surely rises.
+    int fall = -1, rise = cells;
+    for (int i = 0; i < cells; ++i) {
+        double a = p[static_cast<size_t>(i)].slope, b = p[static_cast<size_t>(i) + 1].slope;
+        bool sure = (a > 0) == (b > 0) && std::fabs(a) + std::fabs(b) > m1 * h + 4 * grid_eps;
+        if (sure && b < 0 && rise == cells) fall = i;
+        if (sure && a > 0 && rise == cells) rise = i;
+        if (sure && b < 0 && rise != cells) return false;  // falls again after rising
+    }
+    if (fall < 0 || rise == cells || fall >= rise) return false;
+    // Between them S rises throughout, and crosses zero once.
+    double least_rise = INFINITY;
+    int cell = -1;
+    for (int i = fall + 1; i < rise; ++i) {
+        const sample_point &a = p[static_cast<size_t>(i)], &b = p[static_cast<size_t>(i) + 1];
+        double da = slope_slope(u, a.s, a.c, lean_cos(u, a.s, a.c)), db = slope_slope(u, b.s, b.c, lean_cos(u, b.s, b.c));
+        least_rise = std::min(least_rise, (da + db - m2 * h) / 2);
+        if (a.slope < 0 && b.slope >= 0) cell = i;
+    }
+    if (!(least_rise > 0) || cell < 0) return false;
+    const sample_point &a = p[static_cast<size_t>(cell)], &b = p[static_cast<size_t>(cell) + 1];
+    double theta = a.theta + (b.theta - a.theta) * (a.slope / (a.slope - b.slope)), s = 0, c = 0, q = 0, v = 0;
+    for (int step = 0; step < 4; ++step) {
+        s = std::sin(theta), c = std::cos(theta), q = lean_cos(u, s, c);
+        v = slope_at(u, s, c);
+        double next = theta - v / slope_slope(u, s, c, q);
+        if (next == theta) break;
+        theta = next;
+        if (step == 3) s = std::sin(theta), c = std::cos(theta), q = lean_cos(u, s, c), v = slope_at(u, s, c);
+    }
+    // The bound that decides.
+    if (!((std::fabs(v) + eps) / least_rise <= 1e-12 * theta) || theta <= a.theta - h || theta >= b.theta + h) return false;
+    t->theta = theta;
+    t->clearance = std::ldexp(line_dist(u, s, c, q), u.e);
+    t->phi = std::atan2(u.rho * s, q);
+    return true;
+}
+
+}  // namespace
+
 turn least(const crank &k) {
     unit u = normalised(k);
     turn t{};
     if (!crossing(k, &t.from, &t.to)) return t;
+    if (fast_least(k, u, &t)) return t;
+    return careful(k, u, t);
+}
+
+turn careful_least(const crank &k) {
+    unit u = normalised(k);
+    turn t{};
+    if (!crossing(k, &t.from, &t.to)) return t;
+    return careful(k, u, t);
+}
+
+namespace {
+
+// Today's search for every engine: a grid of slopes, Brent's method in
+// every cell where the slope turns, and the least of those and the ends.
+turn careful(const crank &k, const unit &u, turn t) {
+    (void)k;
 
     // The slope's sign on a grid over the crossing; every cell where it
     // turns from falling to rising holds a minimum. 64 even cells, and
@@ -365,6 +486,8 @@ turn least(const crank &k) {
     t.phi = std::atan2(u.rho * s, lean_cos(u, s, std::cos(best)));
     return t;
 }
+
+}  // namespace
 
 double pin_distance(const crank &k, double theta) {
     // Over the largest of D/2, r and |H|, so that nothing overflows, and

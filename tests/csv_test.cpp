@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
 
+#include "args.h"
 #include "io.h"
 #include "writers.h"
 
@@ -52,6 +55,38 @@ TEST(Csv, Fields) {
     EXPECT_EQ(k.diameter, 81);
     EXPECT_TRUE(csv_names("length,radius,height,diameter"));
     EXPECT_FALSE(csv_names("length,radius,height"));
+}
+
+// The common number's reading, without strtod, against strtod, bit for
+// bit: random digits with and without a point and an exponent, as
+// spreadsheets and printf write them. Every other text is left to strtod.
+TEST(Csv, CommonNumbersReadAsStrtodReadsThem) {
+    std::mt19937_64 rng(17);
+    int taken = 0;
+    for (int i = 0; i < 200000; ++i) {
+        std::string t = rng() % 4 == 0 ? "-" : rng() % 8 == 0 ? "+" : "";
+        int digits = 1 + static_cast<int>(rng() % 20), point = static_cast<int>(rng() % (digits + 2)) - 1;
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) t += '.';
+            t += static_cast<char>('0' + rng() % 10);
+        }
+        if (rng() % 3 == 0) t += (rng() % 2 ? "e" : "E") + std::to_string(static_cast<int>(rng() % 60) - 30);
+        double fast, slow = std::strtod(t.c_str(), nullptr);
+        if (!plain_decimal(t, &fast)) continue;
+        ++taken;
+        ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << t;
+    }
+    EXPECT_GT(taken, 100000);
+    double v;
+    for (const char *t : {"", "-", "+", ".", "-.", "e5", "1e", "1e+", "1.2.3", "0x1p4", "1e-23", "1e23", "inf", "nan",
+                          " 1", "1 ", "1,5", "12345678901234567890", "9007199254740993"})
+        EXPECT_FALSE(plain_decimal(t, &v)) << t;
+    for (auto [t, want] : {std::pair{"131", 131.0}, {"-38.5", -38.5}, {"1.", 1.0}, {".5", 0.5}, {"+1.5e3", 1500.0},
+                           {"-0", -0.0}, {"1e22", 1e22}, {"1e-22", 1e-22}, {"9007199254740992", 9007199254740992.0}}) {
+        ASSERT_TRUE(plain_decimal(t, &v)) << t;
+        EXPECT_EQ(v, want) << t;
+        EXPECT_EQ(std::signbit(v), std::signbit(want)) << t;
+    }
 }
 
 TEST(Csv, RowsQuoteTheirNotesWhenTheyMust) {

@@ -6,6 +6,7 @@
 // run is PROMPT_DIFF_COUNT=1000000 build/tests/differential_tests.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "shortest.h"
 #include "io.h"
 #include "prompt.h"
 #include "value.h"
@@ -405,3 +407,33 @@ TEST(Differential, RandomValuesThroughDirectives) {
 }  // namespace
 
 #endif  // not _WIN32
+
+// The shortest digits against libstdc++'s std::to_chars, byte for byte:
+// random bit patterns (every exponent, subnormals, NaN and infinity), the
+// doubles either side of every power of two and of ten, where the
+// neighbours' midpoints are nearest, and integers past 2^53, whose fixed
+// text holds their exact digits.
+TEST(Shortest, IsStdToCharsByteForByte) {
+    std::mt19937_64 rng(41);
+    long checked = 0;
+    auto check = [&](double x) {
+        char a[64], b[64];
+        size_t na = prompt_impl::put_shortest(a, x);
+        size_t nb = static_cast<size_t>(std::to_chars(b, b + sizeof b, x).ptr - b);
+        ASSERT_EQ(std::string(a, na), std::string(b, nb)) << std::hexfloat << x;
+        ++checked;
+    };
+    for (int i = 0; i < 2000000; ++i) {
+        uint64_t bits = rng();
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        check(x);
+    }
+    for (int e = -1074; e <= 1023; ++e)
+        for (double x = std::nextafter(std::ldexp(1.0, e), 0.0), k = 0; k < 4; ++k, x = std::nextafter(x, INFINITY)) check(x);
+    for (int e = -324; e <= 308; ++e)
+        for (double x = std::nextafter(std::pow(10.0, e), 0.0), k = 0; k < 4; ++k, x = std::nextafter(x, INFINITY)) check(x);
+    for (int i = 0; i < 200000; ++i) check(std::ldexp(static_cast<double>(rng() >> 11), 53 + static_cast<int>(rng() % 24)));
+    for (double x : {0.0, -0.0, 1.0, 2.4, 0.6, 1e23, 5e-324, 1.7976931348623157e308, 123456789012345680000.0}) check(x);
+    EXPECT_GT(checked, 2000000);
+}

@@ -287,6 +287,40 @@ TEST(Turn, AgreesWithAnIndependentModelOnRandomGeometries) {
     std::printf("%d geometries checked, %d with two equal minima\n", checked, ties);
 }
 
+// least() takes a fast path where it can prove its answer, and the careful
+// search elsewhere: both give the same least to a few units in the last
+// place, on the engines the fast path is for and on odd designs, which
+// mostly fall back.
+TEST(Turn, TheFastPathAgreesWithTheCarefulSearch) {
+    std::mt19937_64 rng(33);
+    std::uniform_real_distribution<double> u(0, 1);
+    int differ = 0;
+    for (int i = 0; i < 40000; ++i) {
+        crank k;
+        if (i % 2) {
+            double r = 20 + 180 * u(rng), L = r * (2 + 3 * u(rng));
+            k = {L, r, r * (1 + 0.1 * u(rng)) + (L - 2.1 * r) * u(rng), 2 * r * (0.5 + 1.5 * u(rng))};
+        } else {
+            k = random_geometry(rng, i / 2);
+        }
+        reason why;
+        if (no_turn(k, &why)) continue;
+        turn a = least(k), b = careful_least(k);
+        double scale = std::max({k.length, k.radius, std::fabs(k.height), k.diameter});
+        std::string ctx = "L " + std::to_string(k.length) + " r " + std::to_string(k.radius) + " H " +
+                          std::to_string(k.height) + " D " + std::to_string(k.diameter);
+        ASSERT_EQ(a.from, b.from) << ctx;
+        ASSERT_EQ(a.to, b.to) << ctx;
+        ASSERT_NEAR(a.theta, b.theta, 4e-15 * b.theta) << ctx;
+        ASSERT_NEAR(a.phi, b.phi, 4e-15 * b.phi) << ctx;
+        ASSERT_NEAR(a.clearance, b.clearance, 1e-15 * scale) << ctx;
+        differ += a.theta != b.theta;
+    }
+    // The fast path is taken: Newton's root and Brent's part in the last
+    // place now and then.
+    EXPECT_GT(differ, 100);
+}
+
 }  // namespace
 
 // ---- the rod's outline ----
