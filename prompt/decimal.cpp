@@ -252,6 +252,50 @@ bool rounded(const shortest_digits &s, int p, uint64_t *n, int *e) {
 
 }  // namespace
 
+#if defined(__SIZEOF_INT128__) && !defined(PROMPT_NO_INT128)
+
+bool fewest_fixed(double x, bool single, int *decimals, uint64_t *digits) {
+    __extension__ using u128 = unsigned __int128;
+    uint64_t m;
+    int e;
+    if (!(std::fabs(x) < 9e6) || !split_double(x, &m, &e)) return false;
+    // |x| 10^9 = F + f exactly, f in [0, 1): F below 2^53, and f's place
+    // against one half. e < 0 here, as |x| < 2^52.
+    uint64_t F = 0;
+    int frac = m != 0 ? -1 : -2;  // -2 zero, -1 below a half, 0 a half, 1 above
+    if (-e < 100) {
+        u128 p = static_cast<u128>(m) * pow10[9], rest;
+        F = static_cast<uint64_t>(p >> -e);
+        rest = p - (static_cast<u128>(F) << -e);
+        u128 half = static_cast<u128>(1) << (-e - 1);
+        frac = rest == 0 ? -2 : rest < half ? -1 : rest == half ? 0 : 1;
+    }
+    // The trial at i decimals: |x| 10^i = q + (r + f) / D, D = 10^(9 - i),
+    // rounded half to even, as fixed_digits() rounds it.
+    for (int i = 0; i <= 9; ++i) {
+        uint64_t D = pow10[static_cast<size_t>(9 - i)], q = F / D, r = F % D;
+        bool up;
+        if (i == 9) up = frac > 0 || (frac == 0 && (q & 1));
+        else up = r > D / 2 || (r == D / 2 && (frac > -2 || (q & 1)));
+        q += up;
+        double back = std::copysign(static_cast<double>(q) / static_cast<double>(pow10[static_cast<size_t>(i)]), x);
+        if (single) back = static_cast<float>(back);
+        if (std::fabs(x - back) < 1e-9) {
+            *decimals = i;
+            *digits = q;
+            return true;
+        }
+    }
+    *decimals = 10;
+    return true;
+}
+
+#else
+
+bool fewest_fixed(double, bool, int *, uint64_t *) { return false; }
+
+#endif
+
 // The trials of the definition, "%.<i><letter>" read back, for i from 0 to
 // 9, come from one exact digit string: x's shortest digits rounded where
 // each trial rounds. In fixed form the digits of a value that fits 64 bits
@@ -261,6 +305,9 @@ int fewest(double x, bool single, char letter, found *f) {
     if (f) f->ok = false;
     if (!std::isfinite(x)) return 10;  // inf - inf is no number: no trial reproduces it
     bool fixed = letter == 'f' || letter == 'F', sci = letter == 'e' || letter == 'E';
+    int quick;
+    uint64_t quick_digits;
+    if (fixed && fewest_fixed(x, single, &quick, &quick_digits)) return quick;
     double a = std::fabs(x);
     shortest_digits s{};
     bool have = false;

@@ -189,13 +189,133 @@ static int plain(sv name, const conv &c, int64_t v, bool grouped) {
     return static_cast<int>(write_value(name, {}, sv(num, static_cast<size_t>(o - num)), {}, {}, false));
 }
 
+// ---- the common paths ----
+//
+// Most calls are "ld", "lf" and the like, with a unit or a newline after
+// the letter: they are written here from the value's digits straight into
+// the line, past the formatter, as the general path below would write
+// them.
+
+// n's digits ending at end, a comma before every third where grouped;
+// returns where they start.
+//   1234567 -> "1,234,567"
+static char *digits_back(char *end, uint64_t n, bool grouped) {
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char *o = end;
+    if (!grouped) {
+        for (; n >= 100; n /= 100) o -= 2, std::memcpy(o, pairs + 2 * (n % 100), 2);
+        if (n >= 10) o -= 2, std::memcpy(o, pairs + 2 * n, 2);
+        else *--o = static_cast<char>('0' + n);
+        return o;
+    }
+    for (; n >= 1000; n /= 1000) {
+        unsigned g = static_cast<unsigned>(n % 1000);
+        o -= 4;
+        o[0] = ',';
+        o[1] = static_cast<char>('0' + g / 100);
+        std::memcpy(o + 2, pairs + 2 * (g % 100), 2);
+    }
+    if (n >= 100) o -= 3, o[0] = static_cast<char>('0' + n / 100), std::memcpy(o + 1, pairs + 2 * (n % 100), 2);
+    else if (n >= 10) o -= 2, std::memcpy(o, pairs + 2 * n, 2);
+    else *--o = static_cast<char>('0' + n);
+    return o;
+}
+
+// The label's " = ", the number and the text after it, in one write, as
+// write_value() writes them; *done false where the line would pass its
+// buffer, and the general path writes it. num has 16 bytes readable.
+static long write_short(sv name, const char *num, size_t nnum, const char *post, size_t npost, bool newline, bool *done) {
+    size_t head = name.empty() ? 0 : name.size() + 3, n = head + nnum + npost + newline;
+    char line[512];
+    *done = n <= sizeof line;
+    if (!*done) return -1;
+    if (head) {
+        std::memcpy(line, name.data(), name.size());
+        std::memcpy(line + name.size(), " = ", 3);
+    }
+    // A number and its unit are a few bytes: one 16-byte move (num has 16
+    // readable bytes) and a loop beat memcpy's call.
+    char *o = line + head;
+    if (nnum <= 16) std::memcpy(o, num, 16);
+    else std::memcpy(o, num, nnum);
+    o += nnum;
+    for (size_t k = 0; k < npost; ++k) *o++ = post[k];
+    if (newline) line[n - 1] = '\n';
+    return std::fwrite(line, 1, n, stdout) == n ? static_cast<long>(n - head) : -1;
+}
+
+// A length and d, i or u, and text after them that names no other kind:
+// "ld", "d\n", "lu rpm". The value is the kind's, unchanged by the length,
+// which is at least as wide.
+static bool quick_int(sv name, const void *value, sv s, int code, long *count) {
+    size_t i = 0;
+    int expect = 0;
+    if (i < s.size() && (s[i] == 'h' || s[i] == 'l')) {
+        expect = s[i] == 'h' ? -2 : 2;
+        i += i + 1 < s.size() && s[i + 1] == s[i] ? 2 : 1;
+    }
+    if (i >= s.size() || (s[i] != 'd' && s[i] != 'i' && s[i] != 'u')) return false;
+    expect += s[i] == 'u' ? FT_U : FT_D;
+    if (expect != code) return false;
+    int64_t v = int_of(value, code);
+    char num[48];
+    char *end = num + 32, *o = digits_back(end, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v), code >= FT_D);
+    if (v < 0) *--o = '-';
+    bool done;
+    *count = write_short(name, o, static_cast<size_t>(end - o), s.data() + i + 1, s.size() - i - 1, false, &done);
+    return done;
+}
+
+// A finite value for the f letter below 9e6, with whatever comes before the
+// letter (it is ignored, the decimals being ndec's, but a newline there
+// ends the line) and text after it with no exponent's letter: "lf",
+// "lf\n", "8.3lf mm".
+static bool quick_fixed(sv name, double x, bool single, sv s, bool newline, long *count) {
+    size_t at = s.find_first_of("eEfFgG");
+    if (at == sv::npos || s[at] != 'f' || has(from(s, at + 1), "eE")) return false;
+    int decimals;
+    uint64_t n;
+    if (!fewest_fixed(x, single, &decimals, &n) || decimals > 9) return false;
+    static constexpr uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    uint64_t scale = tens[decimals];
+    char num[64];
+    char *end = num + 48, *o = end;
+    if (decimals) {
+        uint64_t f = n % scale;
+        for (int k = 0; k < decimals; ++k, f /= 10) *--o = static_cast<char>('0' + f % 10);
+        *--o = '.';
+    }
+    o = digits_back(o, n / scale, true);
+    if (std::signbit(x)) *--o = '-';
+    bool done;
+    sv post = from(s, at + 1);
+    *count = write_short(name, o, static_cast<size_t>(end - o), post.data(), post.size(), newline && !has(post, "\n"), &done);
+    return done;
+}
+
+// Every other call: the formatter for a directive with "%", the trials'
+// text for the other floating forms, the engineering form. Kept out of
+// line, so that the common paths do not pay for its frame.
+static int general(sv name, const void *value, sv s, int code, const traits &tr);
+
 int vpr(const char *label, const void *value, const char *spec) {
     traits tr;
     int code = classify(spec, &tr);
     if (code < 0 || code > 9) return error_line();
     sv s(spec, tr.len);
-    bool pct = tr.pct;
     sv name = label && *label ? sv(label) : sv();
+    long quick;
+    if (!tr.pct && code < FT_F && code >= FT_HD && quick_int(name, value, s, code, &quick)) return static_cast<int>(quick);
+    if (!tr.pct && code >= FT_F && quick_fixed(name, value_of(value, code), code == FT_F, s, tr.newline, &quick))
+        return static_cast<int>(quick);
+    return general(name, value, s, code, tr);
+}
+
+static int general(sv name, const void *value, sv s, int code, const traits &tr) {
+    bool pct = tr.pct;
     if (!pct && code >= FT_HD && code < FT_F) {
         conv c{};
         c.width = c.prec = -1;

@@ -110,6 +110,12 @@ struct found {
 // read back at float precision. With f, the digits that served.
 int fewest(double x, bool single, char letter, found *f = nullptr);
 
+// fewest() for the f letter, where |x| < 9e6 and 128-bit integers serve:
+// the decimals, 0 to 10, from one exact product |x| 10^9, and below 10 the
+// trial's digits, |x| 10^decimals rounded: 2.4 -> 1 and 24. False where
+// it does not apply, and fewest() takes the trials one by one.
+bool fewest_fixed(double x, bool single, int *decimals, uint64_t *digits);
+
 // "%.<p>g" of a value with those digits, its sign given apart.
 size_t put_general(char *out, bool neg, const found &f, int p, bool upper);
 
