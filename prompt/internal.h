@@ -11,10 +11,13 @@ namespace prompt_impl {
 
 using sv = std::string_view;
 
-// Whether s holds any character of set: one memchr per character of set.
+// Whether s holds any character of set. A loop, not memchr: the texts are
+// a few bytes, and a program that never calls memchr does not pay the
+// dynamic linker to find it at start-up.
 inline bool has(sv s, const char *set) {
-    for (; *set; ++set)
-        if (s.find(*set) != sv::npos) return true;
+    for (char ch : s)
+        for (const char *p = set; *p; ++p)
+            if (ch == *p) return true;
     return false;
 }
 

@@ -135,14 +135,30 @@ static locale_t c_locale() {
     return mine;
 }
 
+// Whether s holds no number at all, as strtod would find: after the
+// blanks it skips, no character a number starts with. An empty answer,
+// which takes the default, is the most common, and it needs no locale.
+static bool no_number(const char *s, char **end) {
+    const char *p = s;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    char ch = *p;
+    if ((ch >= '0' && ch <= '9') || ch == '.' || ch == '+' || ch == '-' || ch == 'i' || ch == 'I' || ch == 'n' ||
+        ch == 'N')
+        return false;
+    if (end) *end = const_cast<char *>(s);
+    return true;
+}
+
 // Without a C locale (newlocale refused it) a null locale must not reach
 // strtod_l: the text without its point goes to strtod.
 double c_strtod(const char *s, char **end) {
+    if (no_number(s, end)) return 0;
     locale_t c = c_locale();
     return c ? strtod_l(s, end, c) : without_point<double>(s, end, [](const char *t, char **e) { return std::strtod(t, e); });
 }
 
 float c_strtof(const char *s, char **end) {
+    if (no_number(s, end)) return 0;
     locale_t c = c_locale();
     return c ? strtof_l(s, end, c) : without_point<float>(s, end, [](const char *t, char **e) { return std::strtof(t, e); });
 }
