@@ -200,10 +200,7 @@ static int plain(sv name, const conv &c, int64_t v, bool grouped) {
 // returns where they start.
 //   1234567 -> "1,234,567"
 static char *digits_back(char *end, uint64_t n, bool grouped) {
-    static constexpr char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
+    const char *pairs = digit_pairs;
     char *o = end;
     if (!grouped) {
         for (; n >= 100; n /= 100) o -= 2, std::memcpy(o, pairs + 2 * (n % 100), 2);

@@ -89,6 +89,9 @@ constexpr size_t grouped_cap(size_t n) { return n + n / 3 + 1; }
 
 // ---- the exact decimal conversions ----
 
+// "00" to "99", from shortest.cpp.
+extern const char digit_pairs[201];
+
 // Numbers read as strtod and strtof read them in the C locale, whatever
 // locale the host program set for itself or for this thread, without
 // switching any.

@@ -100,26 +100,22 @@ decimal shortest(double a) {
     return trimmed(s + up, k);
 }
 
-namespace {
-
-constexpr char pairs[] =
+const char digit_pairs[201] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
-
-}  // namespace
 
 size_t put_digits(char *out, uint64_t n) {
     char buf[20];
     char *p = buf + sizeof buf;
     while (n >= 100) {
         p -= 2;
-        std::memcpy(p, pairs + 2 * (n % 100), 2);
+        std::memcpy(p, digit_pairs + 2 * (n % 100), 2);
         n /= 100;
     }
     if (n >= 10) {
         p -= 2;
-        std::memcpy(p, pairs + 2 * n, 2);
+        std::memcpy(p, digit_pairs + 2 * n, 2);
     } else {
         *--p = static_cast<char>('0' + n);
     }
@@ -202,7 +198,7 @@ size_t put_shortest(char *out, double x) {
     *o++ = sci < 0 ? '-' : '+';
     int ax = sci < 0 ? -sci : sci;
     if (ax >= 100) *o++ = static_cast<char>('0' + ax / 100), ax %= 100;
-    std::memcpy(o, pairs + 2 * ax, 2);
+    std::memcpy(o, digit_pairs + 2 * ax, 2);
     return static_cast<size_t>(o + 2 - out);
 }
 

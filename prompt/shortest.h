@@ -19,6 +19,9 @@ struct decimal {
 };
 decimal shortest(double a);
 
+// "00" to "99", two characters a number: digits written two at a time.
+extern const char digit_pairs[201];
+
 // The digits of n, at most 20, written to out; returns their count.
 //   1234 -> "1234"
 size_t put_digits(char *out, uint64_t n);
