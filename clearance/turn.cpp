@@ -310,7 +310,7 @@ double clearance_at(const crank &k, double theta) {
 
 namespace {
 
-turn careful(const crank &k, const unit &u, turn t);
+turn careful(const unit &u, turn t);
 
 // ---- the fast path ----
 //
@@ -417,22 +417,21 @@ turn least(const crank &k) {
     turn t{};
     if (!crossing(k, &t.from, &t.to)) return t;
     if (fast_least(k, u, &t)) return t;
-    return careful(k, u, t);
+    return careful(u, t);
 }
 
 turn careful_least(const crank &k) {
     unit u = normalised(k);
     turn t{};
     if (!crossing(k, &t.from, &t.to)) return t;
-    return careful(k, u, t);
+    return careful(u, t);
 }
 
 namespace {
 
 // Today's search for every engine: a grid of slopes, Brent's method in
 // every cell where the slope turns, and the least of those and the ends.
-turn careful(const crank &k, const unit &u, turn t) {
-    (void)k;
+turn careful(const unit &u, turn t) {
 
     // The slope's sign on a grid over the crossing; every cell where it
     // turns from falling to rising holds a minimum. 64 even cells, and
