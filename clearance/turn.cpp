@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <cstdint>
 #include <numbers>
 
 #include "geometry.h"
@@ -30,15 +32,40 @@ struct unit {
     double h;        // H over 2^e; inf where H dwarfs both, and the rod's foot is never off it
     double hr;       // H/r
     double edge;     // the crank angle at which the crank pin points at E
+    double d2, height;  // D/2 and H, for edge
     int e;
 };
+
+// std::ldexp and std::frexp are a call each, and an engine makes a dozen;
+// these give their very results inline for the doubles every engine has.
+// x 2^e: by a normal power of two the product is exact, or rounded once
+// where it falls below the normal range, as ldexp rounds it.
+double times2(double x, int e) {
+    if (e < -1022 || e > 1023) return std::ldexp(x, e);
+    uint64_t bits = static_cast<uint64_t>(e + 1023) << 52;
+    double p;
+    std::memcpy(&p, &bits, sizeof p);
+    return x * p;
+}
+
+// frexp: x = m 2^e, m in [0.5, 1), from the bits of a normal double.
+double mantissa(double x, int *e) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    int biased = static_cast<int>(bits >> 52 & 0x7ff);
+    if (biased == 0 || biased == 0x7ff) return std::frexp(x, e);
+    *e = biased - 1022;
+    bits = (bits & ~(uint64_t{0x7ff} << 52)) | uint64_t{1022} << 52;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
 
 // x * y / z / w / 2 through mantissas and exponents, so that nothing but
 // the result can overflow or underflow; that saturates to inf or 0.
 double ratio(double x, double y, double z, double w) {
     int ex, ey, ez, ew;
-    double m = std::frexp(x, &ex) * std::frexp(y, &ey) / std::frexp(z, &ez) / std::frexp(w, &ew);
-    return std::ldexp(m, ex + ey - ez - ew - 1);
+    double m = mantissa(x, &ex) * mantissa(y, &ey) / mantissa(z, &ez) / mantissa(w, &ew);
+    return times2(m, ex + ey - ez - ew - 1);
 }
 
 unit normalised(const crank &c) {
@@ -47,12 +74,14 @@ unit normalised(const crank &c) {
     u.om = (c.length - c.radius) / c.length;
     u.hm1 = c.height < c.length / 2 ? c.height / c.length - 1 : (c.height - c.length) / c.length;
     u.kr = ratio(c.diameter, c.radius, c.length, c.length);
-    std::frexp(std::max(c.diameter / 2, c.radius), &u.e);
-    u.k = std::ldexp(c.diameter, -1 - u.e);
-    u.r = std::ldexp(c.radius, -u.e);
-    u.h = std::ldexp(c.height, -u.e);
+    mantissa(std::max(c.diameter / 2, c.radius), &u.e);
+    u.k = times2(c.diameter, -1 - u.e);
+    u.r = times2(c.radius, -u.e);
+    u.h = times2(c.height, -u.e);
     u.hr = c.height / c.radius;
-    u.edge = std::atan2(c.diameter / 2, c.height);
+    u.edge = 0;  // the careful search's alone, which sets it
+    u.d2 = c.diameter / 2;
+    u.height = c.height;
     return u;
 }
 
@@ -198,8 +227,8 @@ bool crossing(const crank &k, double *from, double *to) {
         *from = 0;
     } else {
         int e;
-        std::frexp(k.radius, &e);
-        double r = std::ldexp(k.radius, -e), H = std::ldexp(k.height, -e);
+        mantissa(k.radius, &e);
+        double r = times2(k.radius, -e), H = times2(k.height, -e);
         *from = 2 * std::atan2(std::sqrt(r - H), std::sqrt(r + H));
     }
     // The gudgeon pin is at the line where crank centre, crank pin and
@@ -211,8 +240,8 @@ bool crossing(const crank &k, double *from, double *to) {
         *to = pi;
     } else {
         int e;
-        std::frexp(k.length, &e);
-        *to = angle(std::ldexp(k.radius, -e), std::ldexp(k.height, -e), std::ldexp(k.length, -e));
+        mantissa(k.length, &e);
+        *to = angle(times2(k.radius, -e), times2(k.height, -e), times2(k.length, -e));
     }
     return *from <= *to;
 }
@@ -305,12 +334,12 @@ const char *over_a_turn(const crank &k, turn *t, reason *m) {
 
 double clearance_at(const crank &k, double theta) {
     unit u = normalised(k);
-    return std::ldexp(at(u, theta), u.e);
+    return times2(at(u, theta), u.e);
 }
 
 namespace {
 
-turn careful(const unit &u, turn t);
+turn careful(unit u, turn t);
 
 // ---- the fast path ----
 //
@@ -345,7 +374,7 @@ double slope_slope(const unit &u, double s, double c, double q) {
 }
 
 struct sample_point {
-    double theta, s, c, slope;
+    double theta, s, c, q, slope, rise;  // rise: S', where it is needed
 };
 
 // Whether the foot of the perpendicular from E falls on the rod at every
@@ -355,6 +384,26 @@ struct sample_point {
 bool foot_on_rod(const unit &u) {
     double qm = 1 - u.rho * u.rho, a = u.r * (qm / 2 + u.rho), b = u.rho * u.k, c0 = qm * (u.h - u.r);
     return c0 > 0 && b * b < 0.99 * 4 * a * c0;
+}
+
+// S on the rod's branch, q given: slope_at() where along() >= 0 is known.
+double rod_slope(const unit &u, double s, double c, double q) {
+    return -u.kr * s * c / q + c * below(u, s, c, q) + u.rho * s * s * (1 + u.rho * c / q);
+}
+
+// The root in [0, 1] of the cubic through (0, a) and (1, b) with slopes
+// da and db there (Hermite's), by Newton's method from the secant's root:
+// to h^4 of the slope's own root, where the secant is only to h^2.
+double hermite_root(double a, double b, double da, double db) {
+    double t = a / (a - b);
+    for (int i = 0; i < 3; ++i) {
+        double t2 = t * t, t3 = t2 * t;
+        double p = (2 * t3 - 3 * t2 + 1) * a + (t3 - 2 * t2 + t) * da + (3 * t2 - 2 * t3) * b + (t3 - t2) * db;
+        double dp = (6 * t2 - 6 * t) * a + (3 * t2 - 4 * t + 1) * da + (6 * t - 6 * t2) * b + (3 * t2 - 2 * t) * db;
+        if (!(dp > 0)) break;
+        t = std::clamp(t - p / dp, 0.0, 1.0);
+    }
+    return t;
 }
 
 bool fast_least(const crank &k, const unit &u, turn *t) {
@@ -370,7 +419,8 @@ bool fast_least(const crank &k, const unit &u, turn *t) {
     double h = (t->to - t->from) / cells;
     std::array<sample_point, cells + 1> p;
     turning(t->from, h, cells + 1, [&](int i, double s, double c) {
-        p[static_cast<size_t>(i)] = {t->from + h * i, s, c, slope_at(u, s, c)};
+        double q = lean_cos(u, s, c);
+        p[static_cast<size_t>(i)] = {t->from + h * i, s, c, q, rod_slope(u, s, c, q), 0};
     });
     // The last cell that surely falls, and the first that surely rises.
     int fall = -1, rise = cells;
@@ -383,29 +433,35 @@ bool fast_least(const crank &k, const unit &u, turn *t) {
     }
     if (fall < 0 || rise == cells || fall >= rise) return false;
     // Between them S rises throughout, and crosses zero once.
+    for (int i = fall + 1; i <= rise; ++i) {
+        sample_point &a = p[static_cast<size_t>(i)];
+        a.rise = slope_slope(u, a.s, a.c, a.q);
+    }
     double least_rise = INFINITY;
     int cell = -1;
     for (int i = fall + 1; i < rise; ++i) {
         const sample_point &a = p[static_cast<size_t>(i)], &b = p[static_cast<size_t>(i) + 1];
-        double da = slope_slope(u, a.s, a.c, lean_cos(u, a.s, a.c)), db = slope_slope(u, b.s, b.c, lean_cos(u, b.s, b.c));
-        least_rise = std::min(least_rise, (da + db - m2 * h) / 2);
+        least_rise = std::min(least_rise, (a.rise + b.rise - m2 * h) / 2);
         if (a.slope < 0 && b.slope >= 0) cell = i;
     }
     if (!(least_rise > 0) || cell < 0) return false;
     const sample_point &a = p[static_cast<size_t>(cell)], &b = p[static_cast<size_t>(cell) + 1];
-    double theta = a.theta + (b.theta - a.theta) * (a.slope / (a.slope - b.slope)), s = 0, c = 0, q = 0, v = 0;
-    for (int step = 0; step < 4; ++step) {
-        s = std::sin(theta), c = std::cos(theta), q = lean_cos(u, s, c);
-        v = slope_at(u, s, c);
-        double next = theta - v / slope_slope(u, s, c, q);
-        if (next == theta) break;
-        theta = next;
-        if (step == 3) s = std::sin(theta), c = std::cos(theta), q = lean_cos(u, s, c), v = slope_at(u, s, c);
+    double theta = a.theta + h * hermite_root(a.slope, b.slope, a.rise * h, b.rise * h), s, c, q, v;
+    // Newton's steps until one is below 2^-30 of the angle; the next error
+    // is then about M2 / S' times its square, below the last place, and
+    // that step is the last.
+    for (int step = 0;; ++step) {
+        s = std::sin(theta), c = std::cos(theta), q = lean_cos(u, s, c), v = rod_slope(u, s, c, q);
+        if (step == 6) return false;
+        double d = v / slope_slope(u, s, c, q);
+        theta -= d;
+        if (!(std::fabs(d) > 0x1p-30 * theta)) break;
     }
+    s = std::sin(theta), c = std::cos(theta), q = lean_cos(u, s, c), v = rod_slope(u, s, c, q);
     // The bound that decides.
     if (!((std::fabs(v) + eps) / least_rise <= 1e-12 * theta) || theta <= a.theta - h || theta >= b.theta + h) return false;
     t->theta = theta;
-    t->clearance = std::ldexp(line_dist(u, s, c, q), u.e);
+    t->clearance = times2(line_dist(u, s, c, q), u.e);
     t->phi = std::atan2(u.rho * s, q);
     return true;
 }
@@ -431,7 +487,8 @@ namespace {
 
 // Today's search for every engine: a grid of slopes, Brent's method in
 // every cell where the slope turns, and the least of those and the ends.
-turn careful(const unit &u, turn t) {
+turn careful(unit u, turn t) {
+    u.edge = std::atan2(u.d2, u.height);
 
     // The slope's sign on a grid over the crossing; every cell where it
     // turns from falling to rising holds a minimum. 64 even cells, and
@@ -478,7 +535,7 @@ turn careful(const unit &u, turn t) {
             consider(root(u, grid[i - 1].theta, grid[i].theta, grid[i - 1].slope, grid[i].slope));
 
     t.theta = best;
-    t.clearance = std::ldexp(at(u, best), u.e);
+    t.clearance = times2(at(u, best), u.e);
     // The rod leans from the axis by phi: L sin(phi) = r sin(theta), and
     // cos(phi) = q, which keeps its digits where the sine is near 1.
     double s = std::sin(best);
@@ -493,10 +550,10 @@ double pin_distance(const crank &k, double theta) {
     // in E's own polar form, which keeps its digits where the pin nearly
     // meets the edge: |E - P|^2 = (|E| - r)^2 + 4 r |E| sin^2((theta - edge) / 2).
     int e;
-    std::frexp(std::max({k.diameter / 2, k.radius, std::fabs(k.height)}), &e);
-    double x = std::ldexp(k.diameter, -1 - e), h = std::ldexp(k.height, -e), r = std::ldexp(k.radius, -e);
+    mantissa(std::max({k.diameter / 2, k.radius, std::fabs(k.height)}), &e);
+    double x = times2(k.diameter, -1 - e), h = times2(k.height, -e), r = times2(k.radius, -e);
     double to_e = std::hypot(x, h), half = std::sin((theta - std::atan2(x, h)) / 2);
-    return std::ldexp(std::sqrt((to_e - r) * (to_e - r) + 4 * r * to_e * half * half), e);
+    return times2(std::sqrt((to_e - r) * (to_e - r) + 4 * r * to_e * half * half), e);
 }
 
 rod_least least_rod(const crank &k, const turn &t, const outline &o) {
