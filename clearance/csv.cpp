@@ -58,8 +58,17 @@ void put(row_text *r, std::string_view s) {
 // The shortest text that reads back to the same double, as std::to_chars
 // writes it.
 void put(row_text *r, double v) {
-    char buf[32];
+    if (r->cap - r->n >= 48) {
+        r->n += prompt_impl::put_shortest(r->out + r->n, v);
+        return;
+    }
+    char buf[48];
     put(r, std::string_view(buf, prompt_impl::put_shortest(buf, v)));
+}
+
+// One character, as the row's commas are.
+void put(row_text *r, char ch) {
+    if (r->n < r->cap) r->out[r->n++] = ch;
 }
 
 void put_note(row_text *r, std::string_view note) {
@@ -170,11 +179,11 @@ size_t csv_row(const csv_result &r, bool rod, char *out, size_t cap) {
     const double results[] = {r.phi, r.clearance, r.least_angle, r.least_phi, r.least_clearance};
     for (int i = 0; i < 4; ++i) {
         if (r.dims) put(&t, dims[i]);
-        put(&t, ",");
+        put(&t, ',');
     }
     for (int i = 0; i < 5; ++i) {
         if (i < 2 ? r.report : r.least) put(&t, results[i]);
-        put(&t, ",");
+        put(&t, ',');
     }
     if (rod) {
         if (r.rod) {

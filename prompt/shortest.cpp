@@ -51,9 +51,13 @@ uint64_t round_to_odd(const uint64_t g[2], uint64_t cp) {
     return top | (mid > 1);
 }
 
-// 12300 -> 123, and the zeros' count.
+// 12300 -> 123, and the zeros' count: eight, four, two and one at a
+// time, as a number echoed from its input has a dozen.
 decimal trimmed(uint64_t m, int e) {
-    while (m % 10 == 0) m /= 10, ++e;
+    while (m % 100000000 == 0) m /= 100000000, e += 8;
+    if (m % 10000 == 0) m /= 10000, e += 4;
+    if (m % 100 == 0) m /= 100, e += 2;
+    if (m % 10 == 0) m /= 10, e += 1;
     return {m, e};
 }
 
@@ -105,23 +109,53 @@ const char digit_pairs[201] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+namespace {
+
+// The count of n's digits, n below 10^19.
+int digit_count(uint64_t n) {
+    static constexpr uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+                                        10000000000, 100000000000, 1000000000000, 10000000000000,
+                                        100000000000000, 1000000000000000, 10000000000000000,
+                                        100000000000000000, 1000000000000000000, 10000000000000000000u};
+#if defined(__GNUC__)
+    int bits = 64 - __builtin_clzll(n | 1), t = bits * 1233 >> 12;  // floor(log10(2^bits))
+    return t + (n >= tens[t]);
+#else
+    int t = 1;
+    while (t < 20 && n >= tens[t]) ++t;
+    return t;
+#endif
+}
+
+// Eight digits of n < 10^8 at out, by pairs in 32-bit arithmetic.
+void put8(char *out, uint32_t n) {
+    uint32_t hi = n / 10000, lo = n % 10000;
+    std::memcpy(out, digit_pairs + 2 * (hi / 100), 2);
+    std::memcpy(out + 2, digit_pairs + 2 * (hi % 100), 2);
+    std::memcpy(out + 4, digit_pairs + 2 * (lo / 100), 2);
+    std::memcpy(out + 6, digit_pairs + 2 * (lo % 100), 2);
+}
+
+// The count digits of n at out, n < 10^count, count at most 20; out has
+// room for 24.
+void put_count(char *out, uint64_t n, int count) {
+    char buf[48] = {};
+    put8(buf + 16, static_cast<uint32_t>(n % 100000000));
+    n /= 100000000;
+    put8(buf + 8, static_cast<uint32_t>(n % 100000000));
+    n /= 100000000;
+    put8(buf, static_cast<uint32_t>(n));
+    std::memcpy(out, buf + 24 - count, 24);  // the slack past count is room, not text
+}
+
+}  // namespace
+
 size_t put_digits(char *out, uint64_t n) {
-    char buf[20];
-    char *p = buf + sizeof buf;
-    while (n >= 100) {
-        p -= 2;
-        std::memcpy(p, digit_pairs + 2 * (n % 100), 2);
-        n /= 100;
-    }
-    if (n >= 10) {
-        p -= 2;
-        std::memcpy(p, digit_pairs + 2 * n, 2);
-    } else {
-        *--p = static_cast<char>('0' + n);
-    }
-    size_t len = static_cast<size_t>(buf + sizeof buf - p);
-    std::memcpy(out, p, len);
-    return len;
+    int count = digit_count(n);
+    char buf[48];
+    put_count(buf, n, count);
+    std::memcpy(out, buf, static_cast<size_t>(count));
+    return static_cast<size_t>(count);
 }
 
 namespace {
@@ -164,36 +198,39 @@ size_t put_shortest(char *out, double x) {
         return static_cast<size_t>(o + n - out);
     }
     decimal d = shortest(std::fabs(x));
-    char dig[20];
-    int n = static_cast<int>(put_digits(dig, d.m)), sci = d.e + n - 1;
+    int n = digit_count(d.m), sci = d.e + n - 1;
     // Lengths without the sign: "d.ddde+XX", and the fixed form.
     int exp_len = sci <= -100 || sci >= 100 ? 3 : 2;
     int sci_len = n + (n > 1) + 2 + exp_len;
-    int fixed_len = d.e >= 0 ? n + d.e : sci >= 0 ? n + 1 : 1 + 1 - sci - 1 + n;
+    int fixed_len = d.e >= 0 ? n + d.e : sci >= 0 ? n + 1 : 1 - sci + n;
+    // Every copy below moves 24 bytes, the digits and slack that later
+    // text overwrites or the length leaves out: out has room for 48.
+    char dig[48];
+    put_count(dig, d.m, n);
     if (fixed_len <= sci_len) {
         if (d.e > 0) {
             // The fixed form of an integer holds its exact digits, as %f
             // would: 5088143117563430912, not ...431000. As long.
             put_integer(o, std::fabs(x), static_cast<size_t>(fixed_len));
         } else if (d.e == 0) {
-            std::memcpy(o, dig, static_cast<size_t>(n));
+            std::memcpy(o, dig, 24);
         } else if (sci >= 0) {
-            std::memcpy(o, dig, static_cast<size_t>(sci + 1));
+            // 12345, -2 -> "123" "." "45"
+            std::memcpy(o, dig, 24);
+            std::memcpy(o + sci + 2, dig + sci + 1, 24);
             o[sci + 1] = '.';
-            std::memcpy(o + sci + 2, dig + sci + 1, static_cast<size_t>(n - sci - 1));
         } else {
-            o[0] = '0', o[1] = '.';
-            std::memset(o + 2, '0', static_cast<size_t>(-sci - 1));
-            std::memcpy(o + 1 - sci, dig, static_cast<size_t>(n));
+            // 15, -5 -> "0." "00" "15"
+            std::memcpy(o, "0.00000", 8);
+            if (-sci - 1 > 5) std::memset(o + 2, '0', static_cast<size_t>(-sci - 1));
+            std::memcpy(o + 1 - sci, dig, 24);
         }
         return static_cast<size_t>(o + fixed_len - out);
     }
-    *o++ = dig[0];
-    if (n > 1) {
-        *o++ = '.';
-        std::memcpy(o, dig + 1, static_cast<size_t>(n - 1));
-        o += n - 1;
-    }
+    o[0] = dig[0];
+    o[1] = '.';
+    std::memcpy(o + 2, dig + 1, 24);
+    o += n > 1 ? n + 1 : 1;
     *o++ = 'e';
     *o++ = sci < 0 ? '-' : '+';
     int ax = sci < 0 ? -sci : sci;

@@ -29,7 +29,8 @@ size_t put_digits(char *out, uint64_t n);
 // What std::to_chars(out, out + 32, x) writes, without the exception
 // runtime that <charconv>'s other overloads bring: the shortest text that
 // reads back as x, fixed or with an exponent, whichever is shorter (fixed
-// on a tie). Returns its length, at most 24.
+// on a tie). Returns its length, at most 24; out has room for 48, past
+// the text for the slack of whole-word copies.
 //   2.4 -> "2.4"    1e+23 -> "1e+23"    123456789012345680000 -> "1.2345678901234568e+20"
 size_t put_shortest(char *out, double x);
 
