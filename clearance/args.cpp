@@ -72,40 +72,43 @@ bool plain_decimal(std::string_view s, double *v) {
     // Powers of ten a double holds exactly.
     static constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    size_t i = 0, n = s.size();
-    bool neg = i < n && s[i] == '-';
-    if (i < n && (s[i] == '-' || s[i] == '+')) ++i;
+    auto digit = [](char ch) { return static_cast<unsigned>(ch - '0') < 10; };
+    const char *p = s.data(), *end = p + s.size();
+    bool neg = p < end && *p == '-';
+    p += p < end && (*p == '-' || *p == '+');
+    // The digits as one integer w, from the first that is not a leading
+    // zero, and the point's place; past 19 of them w would wrap, and the
+    // text goes to strtod.
+    const char *begin = p;
+    while (p < end && *p == '0') ++p;
+    const char *sig = p;
     uint64_t w = 0;
-    int digits = 0, scale = 0;  // significant digits taken, and the point's place
-    size_t start = i;
-    bool point = false;
-    for (; i < n; ++i) {
-        char ch = s[i];
-        if (ch == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (ch < '0' || ch > '9') break;
-        if (digits == 19) return false;  // past 64 bits
-        if (w || ch != '0') ++digits;
-        w = w * 10 + static_cast<uint64_t>(ch - '0');
-        scale -= point;
+    for (; p < end && digit(*p); ++p) w = w * 10 + static_cast<uint64_t>(*p - '0');
+    long count = p - sig, scale = 0;
+    bool any = p > begin;
+    if (p < end && *p == '.') {
+        const char *frac = ++p;
+        if (!count)
+            while (p < end && *p == '0') ++p;  // 0.00123: zeros before the first digit that counts
+        const char *more = p;
+        for (; p < end && digit(*p); ++p) w = w * 10 + static_cast<uint64_t>(*p - '0');
+        count += p - more;
+        scale = -(p - frac);
+        any = any || p > frac;
     }
-    if (i == start + point) return false;  // no digit: ".", "-", ""
-    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-        size_t j = i + 1;
-        bool eneg = j < n && s[j] == '-';
-        if (j < n && (s[j] == '-' || s[j] == '+')) ++j;
-        int e = 0;
-        size_t first = j;
-        for (; j < n && s[j] >= '0' && s[j] <= '9' && e < 1000; ++j) e = e * 10 + (s[j] - '0');
-        if (j == first) return false;
+    if (!any || count > 19) return false;  // no digit: ".", "-", ""
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        bool eneg = ++p < end && *p == '-';
+        p += p < end && (*p == '-' || *p == '+');
+        const char *first = p;
+        long e = 0;
+        for (; p < end && digit(*p) && e < 1000; ++p) e = e * 10 + (*p - '0');
+        if (p == first) return false;
         scale += eneg ? -e : e;
-        i = j;
     }
     // Clinger's fast path: w and 10^|scale| are both exact doubles, so the
     // one product or quotient is correctly rounded, as strtod's result is.
-    if (i != n || w > uint64_t{1} << 53 || scale < -22 || scale > 22) return false;
+    if (p != end || w > uint64_t{1} << 53 || scale < -22 || scale > 22) return false;
     double d = static_cast<double>(w);
     d = scale < 0 ? d / exact[-scale] : d * exact[scale];
     *v = neg ? -d : d;

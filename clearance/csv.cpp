@@ -89,8 +89,10 @@ void note(csv_result *r, const char *what, const char *why) {
 // false when it was the last one. Cut by hand: substr would bring the
 // exception runtime in.
 bool next_field(std::string_view *line, std::string_view *f) {
-    size_t comma = line->find(',');
-    if (comma == std::string_view::npos) {
+    // A loop, not find's memchr: fields are a few bytes.
+    size_t comma = 0;
+    while (comma < line->size() && (*line)[comma] != ',') ++comma;
+    if (comma == line->size()) {
         *f = *line;
         return false;
     }
