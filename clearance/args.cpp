@@ -68,7 +68,43 @@ shown show(const char *v) {
 
 }  // namespace
 
-bool plain_decimal(std::string_view s, double *v) {
+namespace {
+
+// Whether a plain decimal's text, with no exponent, is what the shortest
+// conversion writes
+// for its value: no "+", no zero that could go, a point
+// only before digits that end in one not 0, and at most 15 significant
+// digits, which no other decimal of as few digits shares a double with;
+// then the shorter of the fixed and exponent forms is the fixed one.
+//   "131", "38.5", "0.001", "-0" are; "+1", "1.50", "00.5", ".5", "5.",
+//   "0.0001" ("1e-04"), "12000000" ("1.2e+07") are not.
+// begin: after the sign; sig: the first digit that is not a leading zero;
+// count: significant digits; scale: the point's place.
+bool shortest_text(std::string_view s, const char *begin, const char *sig, long count, long scale) {
+    const char *end = s.data() + s.size();
+    if (*s.data() == '+' || count > 15) return false;
+    bool point = scale < 0 || (end > begin && end[-1] == '.');
+    if (point && (end[-1] == '0' || end[-1] == '.')) return false;
+    // One leading zero, and only as the whole integer part: "0", "0.5".
+    long zeros = sig - begin;
+    if (zeros > 1 || (zeros == 1 && sig < end && *sig != '.')) return false;
+    if (!point && zeros == 1) return count == 0 && end - begin == 1;
+    if (begin < end && *begin == '.') return false;
+    if (count == 0) return false;  // "0.0" and the like end in 0 already
+    // The lengths, as the shortest conversion weighs them: n digits once
+    // trailing zeros go, and the exponent of the first.
+    long n = count, e = scale;
+    if (!point)
+        for (const char *q = end - 1; *q == '0'; --q) --n, ++e;
+    long sci = e + n - 1;
+    long fixed_len = e >= 0 ? n + e : sci >= 0 ? n + 1 : 1 - sci + n;
+    long sci_len = n + (n > 1) + 2 + (sci <= -100 || sci >= 100 ? 3 : 2);
+    return fixed_len <= sci_len;
+}
+
+}  // namespace
+
+bool plain_decimal(std::string_view s, double *v, bool *shortest) {
     // Powers of ten a double holds exactly.
     static constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -97,7 +133,8 @@ bool plain_decimal(std::string_view s, double *v) {
         any = any || p > frac;
     }
     if (!any || count > 19) return false;  // no digit: ".", "-", ""
-    if (p < end && (*p == 'e' || *p == 'E')) {
+    bool exponent = p < end && (*p == 'e' || *p == 'E');
+    if (exponent) {
         bool eneg = ++p < end && *p == '-';
         p += p < end && (*p == '-' || *p == '+');
         const char *first = p;
@@ -112,6 +149,7 @@ bool plain_decimal(std::string_view s, double *v) {
     double d = static_cast<double>(w);
     d = scale < 0 ? d / exact[-scale] : d * exact[scale];
     *v = neg ? -d : d;
+    if (shortest) *shortest = !exponent && shortest_text(s, begin, sig, count, scale);
     return true;
 }
 

@@ -45,7 +45,9 @@ bool number(const char *text, double *v);
 // exponent that put it within 10^22 of them ("131", "-38.5", "1.5e3"), read
 // as strtod reads it, without strtod's cost; false for every other text,
 // which then goes to strtod: "0x1p4", "1e-30", "inf", " 1".
-bool plain_decimal(std::string_view s, double *v);
+// With shortest, also whether s is already the shortest text of the value,
+// as std::to_chars writes it: "38.5" is, "38.50" is not.
+bool plain_decimal(std::string_view s, double *v, bool *shortest = nullptr);
 
 // Whether text is a number in that form that is not 0, yet below the
 // smallest double: "1e-400".

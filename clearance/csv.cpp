@@ -31,12 +31,19 @@ std::string_view trim(std::string_view s) {
 }
 
 // One field as a number: blanks around it, and double quotes, are allowed.
-bool field(std::string_view s, double *v) {
+// *echo: the number's own text where it is already its shortest, else
+// empty.
+bool field(std::string_view s, double *v, std::string_view *echo) {
     s = trim(s);
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = std::string_view(s.data() + 1, s.size() - 2);
+    *echo = {};
     char buf[512];
     if (s.size() >= sizeof buf) return false;
-    if (plain_decimal(s, v)) return true;
+    bool shortest;
+    if (plain_decimal(s, v, &shortest)) {
+        if (shortest) *echo = s;
+        return true;
+    }
     if (s.find('\0') != std::string_view::npos) return false;
     std::memcpy(buf, s.data(), s.size());
     buf[s.size()] = 0;
@@ -51,7 +58,9 @@ struct row_text {
 
 void put(row_text *r, std::string_view s) {
     size_t k = std::min(s.size(), r->cap - r->n);
-    std::memcpy(r->out + r->n, s.data(), k);
+    if (k > 16) std::memcpy(r->out + r->n, s.data(), k);
+    else
+        for (size_t i = 0; i < k; ++i) r->out[r->n + i] = s[i];  // a number's few bytes: no call
     r->n += k;
 }
 
@@ -103,11 +112,11 @@ bool next_field(std::string_view *line, std::string_view *f) {
 
 }  // namespace
 
-int csv_numbers(std::string_view line, double *v, int most) {
-    std::string_view f;
+int csv_numbers(std::string_view line, double *v, int most, std::string_view *echo) {
+    std::string_view f, unused;
     for (int i = 0; i < most; ++i) {
         bool more = next_field(&line, &f);
-        if (!field(f, v + i)) return 0;
+        if (!field(f, v + i, echo ? echo + i : &unused)) return 0;
         if (!more) return i + 1;
     }
     return 0;
@@ -180,7 +189,8 @@ size_t csv_row(const csv_result &r, bool rod, char *out, size_t cap) {
     const double dims[] = {r.k.length, r.k.radius, r.k.height, r.k.diameter};
     const double results[] = {r.phi, r.clearance, r.least_angle, r.least_phi, r.least_clearance};
     for (int i = 0; i < 4; ++i) {
-        if (r.dims) put(&t, dims[i]);
+        if (r.dims && !r.text[i].empty()) put(&t, r.text[i]);
+        else if (r.dims) put(&t, dims[i]);
         put(&t, ',');
     }
     for (int i = 0; i < 5; ++i) {
@@ -233,7 +243,8 @@ void take_line(table *t, std::string_view s, bool cut) {
     if (t->number == 1 && s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
     if (!cut && (trim(s).empty() || trim(s).front() == '#')) return;
     double v[6];
-    int fields = cut ? 0 : csv_numbers(s, v, 6);
+    std::string_view text[6];
+    int fields = cut ? 0 : csv_numbers(s, v, 6, text);
     if (!t->seen) {
         // The first line may be the names. The header, as asked: the rod's
         // columns with --rod-width or --big-end, or where the first line
@@ -248,6 +259,7 @@ void take_line(table *t, std::string_view s, bool cut) {
         outline o{fields == 6 ? v[4] : 0, fields == 6 ? v[5] : 0};
         const outline *body = fields == 6 ? &o : t->rod ? t->given : nullptr;
         r = csv_compute({v[0], v[1], v[2], v[3]}, body);
+        for (int i = 0; i < 4; ++i) r.text[i] = text[i];
     } else {
         char why[64];
         std::snprintf(why, sizeof why, t->rod ? "line %ld is not four or six finite numbers"

@@ -50,7 +50,9 @@ constexpr size_t csv_line_most = 1 << 16;
 // Reads one input line (its line end taken off) as comma-separated finite
 // numbers, each perhaps between blanks or double quotes, into v; returns
 // how many, or 0 when a field is no number or there are more than most.
-int csv_numbers(std::string_view line, double *v, int most);
+// With echo (most views), each number's own text where it is already the
+// text the row would write for it, else an empty view.
+int csv_numbers(std::string_view line, double *v, int most, std::string_view *echo = nullptr);
 
 // The same for exactly four numbers, the four dimensions.
 bool csv_engine(std::string_view line, crank *k);
@@ -65,6 +67,7 @@ int csv_names(std::string_view line);
 struct csv_result {
     bool dims, report, least, rod;  // which columns hold numbers
     crank k;
+    std::string_view text[4];  // k's own texts from the line where they are already shortest, else empty
     double phi, clearance;                       // the report's
     double least_angle, least_phi, least_clearance;  // degrees, and the least
     double rod_clearance, rod_angle;             // the outline's least, and its crank angle in degrees

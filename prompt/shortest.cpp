@@ -5,6 +5,7 @@
 // times as much per number, which every row of --csv pays nine times.
 #include "shortest.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -127,8 +128,20 @@ int digit_count(uint64_t n) {
 #endif
 }
 
-// Eight digits of n < 10^8 at out, by pairs in 32-bit arithmetic.
+// Eight digits of n < 10^8 at out. On a little-endian machine all at
+// once, each lane of one 64-bit word split by multiplying by a scaled
+// reciprocal (exact below 10^4 and 10^2):
+//   12345678 -> lanes 1234 | 5678 -> 12 | 34 | 56 | 78 -> 1 | 2 | ... | 8
 void put8(char *out, uint32_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t v = n / 10000 | static_cast<uint64_t>(n % 10000) << 32;
+        uint64_t hundreds = (v * 10486 >> 20) & 0x0000007f0000007f;
+        v = hundreds | (v - hundreds * 100) << 16;
+        uint64_t tens = (v * 103 >> 10) & 0x000f000f000f000f;
+        v = (tens | (v - tens * 10) << 8) + 0x3030303030303030;
+        std::memcpy(out, &v, 8);
+        return;
+    }
     uint32_t hi = n / 10000, lo = n % 10000;
     std::memcpy(out, digit_pairs + 2 * (hi / 100), 2);
     std::memcpy(out + 2, digit_pairs + 2 * (hi % 100), 2);

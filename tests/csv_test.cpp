@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 #include "args.h"
+#include "shortest.h"
 #include "io.h"
 #include "writers.h"
 
@@ -62,7 +63,7 @@ TEST(Csv, Fields) {
 // spreadsheets and printf write them. Every other text is left to strtod.
 TEST(Csv, CommonNumbersReadAsStrtodReadsThem) {
     std::mt19937_64 rng(17);
-    int taken = 0;
+    int taken = 0, echoed = 0;
     for (int i = 0; i < 200000; ++i) {
         std::string t = rng() % 4 == 0 ? "-" : rng() % 8 == 0 ? "+" : "";
         int digits = 1 + static_cast<int>(rng() % 20), point = static_cast<int>(rng() % (digits + 2)) - 1;
@@ -72,11 +73,30 @@ TEST(Csv, CommonNumbersReadAsStrtodReadsThem) {
         }
         if (rng() % 3 == 0) t += (rng() % 2 ? "e" : "E") + std::to_string(static_cast<int>(rng() % 60) - 30);
         double fast, slow = std::strtod(t.c_str(), nullptr);
-        if (!plain_decimal(t, &fast)) continue;
+        bool shortest;
+        if (!plain_decimal(t, &fast, &shortest)) continue;
         ++taken;
         ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << t;
+        // A text said to be the shortest is, byte for byte, what the row
+        // would write in its place.
+        char text[48];
+        if (shortest) {
+            ASSERT_EQ(t, std::string(text, prompt_impl::put_shortest(text, fast)));
+        }
+        echoed += shortest;
     }
     EXPECT_GT(taken, 100000);
+    EXPECT_GT(echoed, 10000);
+    for (auto [t, want] : {std::pair{"131", true}, {"38.5", true}, {"-38.5", true}, {"0", true}, {"-0", true},
+                           {"0.5", true}, {"0.001", true}, {"1000", true}, {"1200000", true},
+                           {"123456789012345", true}, {"+1", false}, {"1.50", false}, {"00.5", false}, {".5", false},
+                           {"5.", false}, {"0.0001", false}, {"12000000", false}, {"1e3", false}, {"0.0", false},
+                           {"05", false}, {"1234567890123456", false}}) {
+        double x;
+        bool shortest = !want;
+        ASSERT_TRUE(plain_decimal(t, &x, &shortest)) << t;
+        EXPECT_EQ(shortest, want) << t;
+    }
     double v;
     for (const char *t : {"", "-", "+", ".", "-.", "e5", "1e", "1e+", "1.2.3", "0x1p4", "1e-23", "1e23", "inf", "nan",
                           " 1", "1 ", "1,5", "12345678901234567890", "9007199254740993"})
