@@ -354,7 +354,7 @@ turn careful(unit u, turn t);
 //   |q''| <= 1.25 rho^2);
 //   eps >= the rounding in a computed S, and more on the grid, where the
 //   turning's drift adds to it.
-// The crossing is cut into 16 cells. A cell whose two ends share a sign
+// The crossing is cut into 12 cells. A cell whose two ends share a sign
 // holds no root where |S_a| + |S_b| > M1 h + 4 eps (S cannot reach 0 within
 // it). The cells between the last certainly falling and the first
 // certainly rising must show S' > 0 throughout, (S'_a + S'_b - M2 h) / 2 > 0:
@@ -406,6 +406,17 @@ double hermite_root(double a, double b, double da, double db) {
     return t;
 }
 
+// (sin, cos) of theta + d from those of theta, |d| <= 0.3, by the Taylor
+// series of sin d and cos d to terms below 2^-60.
+void rotate(double s, double c, double d, double *ns, double *nc) {
+    double d2 = d * d;
+    double sd = d * (1 + d2 * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880 + d2 * (-1.0 / 39916800 + d2 / 6227020800.0))))));
+    double cd = 1 + d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320 + d2 * (-1.0 / 3628800 + d2 / 479001600.0)))));
+    double s2 = s * cd + c * sd;
+    *nc = c * cd - s * sd;
+    *ns = s2;
+}
+
 bool fast_least(const crank &k, const unit &u, turn *t) {
     if (!(u.rho <= 0.5) || !(k.height >= k.radius) || !(t->from == 0) || !(u.k >= u.r / 256) || !(u.r >= u.k / 256) ||
         !std::isfinite(u.kr) || !std::isfinite(u.h) || !foot_on_rod(u))
@@ -415,23 +426,27 @@ bool fast_least(const crank &k, const unit &u, turn *t) {
     // The rounding in S, 32 units in the last place of its terms' size,
     // and 2^8 times that on the grid, for the turning's drift.
     double eps = (u.kr + ah + 2 * u.rho + 1) * 0x1p-48, grid_eps = eps * 256;
-    constexpr int cells = 16;
+    constexpr int cells = 12;
     double h = (t->to - t->from) / cells;
     std::array<sample_point, cells + 1> p;
     turning(t->from, h, cells + 1, [&](int i, double s, double c) {
         double q = lean_cos(u, s, c);
         p[static_cast<size_t>(i)] = {t->from + h * i, s, c, q, rod_slope(u, s, c, q), 0};
     });
-    // The last cell that surely falls, and the first that surely rises.
+    // The last cell that surely falls, and the first that surely rises;
+    // none surely falls after that.
+    double sure = m1 * h + 4 * grid_eps;
     int fall = -1, rise = cells;
     for (int i = 0; i < cells; ++i) {
         double a = p[static_cast<size_t>(i)].slope, b = p[static_cast<size_t>(i) + 1].slope;
-        bool sure = (a > 0) == (b > 0) && std::fabs(a) + std::fabs(b) > m1 * h + 4 * grid_eps;
-        if (sure && b < 0 && rise == cells) fall = i;
-        if (sure && a > 0 && rise == cells) rise = i;
-        if (sure && b < 0 && rise != cells) return false;  // falls again after rising
+        if (a + b < -sure && a <= 0 && b <= 0) {
+            if (rise < cells) return false;
+            fall = i;
+        } else if (a + b > sure && a > 0 && b > 0 && rise == cells) {
+            rise = i;
+        }
     }
-    if (fall < 0 || rise == cells || fall >= rise) return false;
+    if (fall < 0 || rise == cells) return false;
     // Between them S rises throughout, and crosses zero once.
     for (int i = fall + 1; i <= rise; ++i) {
         sample_point &a = p[static_cast<size_t>(i)];
@@ -446,18 +461,33 @@ bool fast_least(const crank &k, const unit &u, turn *t) {
     }
     if (!(least_rise > 0) || cell < 0) return false;
     const sample_point &a = p[static_cast<size_t>(cell)], &b = p[static_cast<size_t>(cell) + 1];
-    double theta = a.theta + h * hermite_root(a.slope, b.slope, a.rise * h, b.rise * h), s, c, q, v;
+    double step = h * hermite_root(a.slope, b.slope, a.rise * h, b.rise * h), theta = a.theta + step, s, c, q, v;
     // Newton's steps until one is below 2^-30 of the angle; the next error
     // is then about M2 / S' times its square, below the last place, and
-    // that step is the last.
-    for (int step = 0;; ++step) {
-        s = std::sin(theta), c = std::cos(theta), q = lean_cos(u, s, c), v = rod_slope(u, s, c, q);
-        if (step == 6) return false;
+    // that step is the last. The sine and cosine turn with each step, as
+    // rounding there only moves where Newton lands, which the exact ones
+    // below then judge.
+    rotate(a.s, a.c, step, &s, &c);
+    for (int k = 0;; ++k) {
+        q = lean_cos(u, s, c), v = rod_slope(u, s, c, q);
+        if (k == 6) return false;
         double d = v / slope_slope(u, s, c, q);
         theta -= d;
         if (!(std::fabs(d) > 0x1p-30 * theta)) break;
+        rotate(s, c, -d, &s, &c);
     }
     s = std::sin(theta), c = std::cos(theta), q = lean_cos(u, s, c), v = rod_slope(u, s, c, q);
+    // The angle a double: of the two either side of the computed slope's
+    // change of sign, the one where it is least in size, as the careful
+    // search's Brent ends on, whatever Newton's start; a step or two.
+    for (int step = 0; step < 4 && v != 0; ++step) {
+        double next = std::nextafter(theta, v > 0 ? -INFINITY : INFINITY);
+        double ns = std::sin(next), nc = std::cos(next), nq = lean_cos(u, ns, nc), nv = rod_slope(u, ns, nc, nq);
+        if (!(std::fabs(nv) < std::fabs(v))) break;
+        bool crossed = (nv > 0) != (v > 0);
+        theta = next, s = ns, c = nc, q = nq, v = nv;
+        if (crossed) break;
+    }
     // The bound that decides.
     if (!((std::fabs(v) + eps) / least_rise <= 1e-12 * theta) || theta <= a.theta - h || theta >= b.theta + h) return false;
     t->theta = theta;
