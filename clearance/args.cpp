@@ -70,33 +70,33 @@ shown show(const char *v) {
 
 namespace {
 
-// Whether a plain decimal's text, with no exponent, is what the shortest
-// conversion writes
-// for its value: no "+", no zero that could go, a point
+// Whether a plain decimal's text, with no "+" and no exponent, is what the
+// shortest conversion writes for its value: no zero that could go, a point
 // only before digits that end in one not 0, and at most 15 significant
 // digits, which no other decimal of as few digits shares a double with;
 // then the shorter of the fixed and exponent forms is the fixed one.
-//   "131", "38.5", "0.001", "-0" are; "+1", "1.50", "00.5", ".5", "5.",
+//   "131", "38.5", "0.001", "-0" are; "1.50", "00.5", ".5", "5.",
 //   "0.0001" ("1e-04"), "12000000" ("1.2e+07") are not.
-// begin: after the sign; sig: the first digit that is not a leading zero;
-// count: significant digits; scale: the point's place.
-bool shortest_text(std::string_view s, const char *begin, const char *sig, long count, long scale) {
-    const char *end = s.data() + s.size();
-    if (*s.data() == '+' || count > 15) return false;
-    bool point = scale < 0 || (end > begin && end[-1] == '.');
-    if (point && (end[-1] == '0' || end[-1] == '.')) return false;
-    // One leading zero, and only as the whole integer part: "0", "0.5".
-    long zeros = sig - begin;
-    if (zeros > 1 || (zeros == 1 && sig < end && *sig != '.')) return false;
-    if (!point && zeros == 1) return count == 0 && end - begin == 1;
-    if (begin < end && *begin == '.') return false;
-    if (count == 0) return false;  // "0.0" and the like end in 0 already
-    // The lengths, as the shortest conversion weighs them: n digits once
-    // trailing zeros go, and the exponent of the first.
-    long n = count, e = scale;
-    if (!point)
-        for (const char *q = end - 1; *q == '0'; --q) --n, ++e;
-    long sci = e + n - 1;
+// The digits: whole ones from begin, then fraction ones after a point.
+bool shortest_text(const char *begin, long whole, long fraction, bool point) {
+    const char *end = begin + whole + point + fraction;
+    if (whole == 0 || (point && (fraction == 0 || end[-1] == '0'))) return false;
+    long n, sci;  // digits once zeros go, and the exponent of the first
+    if (*begin == '0') {
+        if (whole > 1) return false;
+        if (!point) return true;  // "0"
+        long zeros = 0;
+        while (zeros < fraction && begin[2 + zeros] == '0') ++zeros;
+        n = fraction - zeros;
+        sci = -zeros - 1;
+    } else {
+        n = whole + fraction;
+        sci = whole - 1;
+        if (!point)
+            for (const char *q = end - 1; *q == '0'; --q) --n;
+    }
+    if (n > 15) return false;
+    long e = sci - n + 1;
     long fixed_len = e >= 0 ? n + e : sci >= 0 ? n + 1 : 1 - sci + n;
     long sci_len = n + (n > 1) + 2 + (sci <= -100 || sci >= 100 ? 3 : 2);
     return fixed_len <= sci_len;
@@ -110,29 +110,27 @@ bool plain_decimal(std::string_view s, double *v, bool *shortest) {
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     auto digit = [](char ch) { return static_cast<unsigned>(ch - '0') < 10; };
     const char *p = s.data(), *end = p + s.size();
-    bool neg = p < end && *p == '-';
-    p += p < end && (*p == '-' || *p == '+');
-    // The digits as one integer w, from the first that is not a leading
-    // zero, and the point's place; past 19 of them w would wrap, and the
-    // text goes to strtod.
-    const char *begin = p;
-    while (p < end && *p == '0') ++p;
-    const char *sig = p;
+    if (p == end) return false;
+    bool neg = *p == '-', sign = neg || *p == '+';
+    const char *begin = p += sign;
+    // The digits as one integer w, and the point's place.
     uint64_t w = 0;
-    for (; p < end && digit(*p); ++p) w = w * 10 + static_cast<uint64_t>(*p - '0');
-    long count = p - sig, scale = 0;
-    bool any = p > begin;
-    if (p < end && *p == '.') {
+    while (p < end && digit(*p)) w = w * 10 + static_cast<uint64_t>(*p++ - '0');
+    long whole = p - begin, fraction = 0;
+    bool point = p < end && *p == '.';
+    if (point) {
         const char *frac = ++p;
-        if (!count)
-            while (p < end && *p == '0') ++p;  // 0.00123: zeros before the first digit that counts
-        const char *more = p;
-        for (; p < end && digit(*p); ++p) w = w * 10 + static_cast<uint64_t>(*p - '0');
-        count += p - more;
-        scale = -(p - frac);
-        any = any || p > frac;
+        while (p < end && digit(*p)) w = w * 10 + static_cast<uint64_t>(*p++ - '0');
+        fraction = p - frac;
     }
-    if (!any || count > 19) return false;  // no digit: ".", "-", ""
+    if (whole + fraction == 0) return false;  // no digit: ".", "-", ""
+    if (whole + fraction > 19) {
+        // Past 19 digits w has wrapped, unless leading zeros made them.
+        long zeros = 0;
+        for (const char *q = begin; q < p && (*q == '0' || *q == '.'); ++q) zeros += *q == '0';
+        if (whole + fraction - zeros > 19) return false;
+    }
+    long scale = -fraction;
     bool exponent = p < end && (*p == 'e' || *p == 'E');
     if (exponent) {
         bool eneg = ++p < end && *p == '-';
@@ -149,7 +147,7 @@ bool plain_decimal(std::string_view s, double *v, bool *shortest) {
     double d = static_cast<double>(w);
     d = scale < 0 ? d / exact[-scale] : d * exact[scale];
     *v = neg ? -d : d;
-    if (shortest) *shortest = !exponent && shortest_text(s, begin, sig, count, scale);
+    if (shortest) *shortest = !exponent && !(sign && !neg) && shortest_text(begin, whole, fraction, point);
     return true;
 }
 

@@ -225,13 +225,28 @@ struct table {
     bool rod;              // the rod's columns are in it
     bool seen;             // a line that is not blank or a comment has come
     int status;
+    size_t pending;        // bytes of rows not yet handed to out
 };
+
+// Rows wait here, and go out in one write before each read and when the
+// room runs short: a write per row would cost more than its numbers.
+char pending[1 << 16];
+constexpr size_t row_room = 1024;  // csv_row's most, with room to spare
+
+void drain(table *t) {
+    if (t->pending) std::fwrite(pending, 1, t->pending, t->out);
+    t->pending = 0;
+}
 
 void header(table *t, bool rod) {
     t->started = true;
     t->rod = rod;
-    std::fputs(rod ? csv_rod_header : csv_header, t->out);
-    std::fputs("\r\n", t->out);
+    const char *h = rod ? csv_rod_header : csv_header;
+    size_t n = std::strlen(h);
+    if (sizeof pending - t->pending < n + 2) drain(t);
+    std::memcpy(pending + t->pending, h, n);
+    std::memcpy(pending + t->pending + n, "\r\n", 2);
+    t->pending += n + 2;
 }
 
 // One line, its line end taken off, or one too long to be an engine (cut).
@@ -267,8 +282,8 @@ void take_line(table *t, std::string_view s, bool cut) {
         note(&r, "", why);
     }
     if (r.note[0]) t->status = 1;
-    char row[1024];
-    std::fwrite(row, 1, csv_row(r, t->rod, row, sizeof row), t->out);
+    if (sizeof pending - t->pending < row_room) drain(t);
+    t->pending += csv_row(r, t->rod, pending + t->pending, row_room);
 }
 
 }  // namespace
@@ -279,7 +294,7 @@ int csv_run(int in, FILE *out, const outline *given) {
     _setmode(in, _O_BINARY);
     _setmode(_fileno(out), _O_BINARY);
 #endif
-    table t{out, given, 0, false, false, false, 0};
+    table t{out, given, 0, false, false, false, 0, 0};
     if (given) header(&t, true);
     // The longest line, its CR and its LF: the limit is the same for both
     // line ends.
@@ -301,6 +316,7 @@ int csv_run(int in, FILE *out, const outline *given) {
         have -= start;
         start = 0;
         if (have == sizeof buf) too_long = true, have = 0;
+        drain(&t);
         std::fflush(out);
 #ifdef _WIN32
         int n = _read(in, buf + have, static_cast<unsigned>(sizeof buf - have));
@@ -316,6 +332,7 @@ int csv_run(int in, FILE *out, const outline *given) {
             // Not the end: the line in hand may be cut short, and gives no row.
             int cause = errno;
             if (!t.started) header(&t, false);
+            drain(&t);
             std::fflush(out);
             std::fprintf(stderr, "clearance: cannot read standard input: %s\n", std::strerror(cause));
             return 1;
@@ -324,5 +341,6 @@ int csv_run(int in, FILE *out, const outline *given) {
         break;
     }
     if (!t.started) header(&t, false);
+    drain(&t);
     return t.status;
 }
