@@ -58,9 +58,20 @@ struct row_text {
 
 void put(row_text *r, std::string_view s) {
     size_t k = std::min(s.size(), r->cap - r->n);
-    if (k > 16) std::memcpy(r->out + r->n, s.data(), k);
-    else
-        for (size_t i = 0; i < k; ++i) r->out[r->n + i] = s[i];  // a number's few bytes: no call
+    char *o = r->out + r->n;
+    const char *from = s.data();
+    // A number's few bytes as two overlapping moves, with no call.
+    if (k >= 8 && k <= 16) {
+        std::memcpy(o, from, 8);
+        std::memcpy(o + k - 8, from + k - 8, 8);
+    } else if (k >= 4 && k < 8) {
+        std::memcpy(o, from, 4);
+        std::memcpy(o + k - 4, from + k - 4, 4);
+    } else if (k < 4) {
+        for (size_t i = 0; i < k; ++i) o[i] = from[i];
+    } else {
+        std::memcpy(o, from, k);
+    }
     r->n += k;
 }
 

@@ -55,6 +55,7 @@ uint64_t round_to_odd(const uint64_t g[2], uint64_t cp) {
 // 12300 -> 123, and the zeros' count: eight, four, two and one at a
 // time, as a number echoed from its input has a dozen.
 decimal trimmed(uint64_t m, int e) {
+    if (m % 10 != 0) return {m, e};  // most full-length digits
     while (m % 100000000 == 0) m /= 100000000, e += 8;
     if (m % 10000 == 0) m /= 10000, e += 4;
     if (m % 100 == 0) m /= 100, e += 2;
@@ -154,10 +155,11 @@ void put8(char *out, uint32_t n) {
 void put_count(char *out, uint64_t n, int count) {
     char buf[48] = {};
     put8(buf + 16, static_cast<uint32_t>(n % 100000000));
-    n /= 100000000;
-    put8(buf + 8, static_cast<uint32_t>(n % 100000000));
-    n /= 100000000;
-    put8(buf, static_cast<uint32_t>(n));
+    if (count > 8) {
+        n /= 100000000;
+        put8(buf + 8, static_cast<uint32_t>(n % 100000000));
+        if (count > 16) put8(buf, static_cast<uint32_t>(n / 100000000));
+    }
     std::memcpy(out, buf + 24 - count, 24);  // the slack past count is room, not text
 }
 
