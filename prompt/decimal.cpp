@@ -250,6 +250,17 @@ bool rounded(const shortest_digits &s, int p, uint64_t *n, int *e) {
     return true;
 }
 
+// The same from the shortest digits as one integer, dropping the last
+// drop of them (1 to 16): m / 10^drop rounded, as *n 10^*e.
+//   24e-1 dropping 1: 2 * 10^0     123e-4 dropping 1: 12 * 10^-3
+bool round_to(decimal m, int drop, uint64_t *n, int *e) {
+    uint64_t unit = pow10[static_cast<size_t>(drop)], rest = m.m % unit, half = unit / 2;
+    if (rest == half) return false;
+    *n = m.m / unit + (rest > half);
+    *e = m.e + drop;
+    return true;
+}
+
 }  // namespace
 
 #if defined(__SIZEOF_INT128__) && !defined(PROMPT_NO_INT128)
@@ -309,7 +320,8 @@ int fewest(double x, bool single, char letter, found *f) {
     uint64_t quick_digits;
     if (fixed && fewest_fixed(x, single, &quick, &quick_digits)) return quick;
     double a = std::fabs(x);
-    shortest_digits s{};
+    decimal m{};  // the shortest digits, as one integer: nd of them, the first at 10^top
+    int nd = 0, top = 0;
     bool have = false;
     char buf[float_chars + 1];
     for (int i = 0; i <= 9; ++i) {
@@ -324,10 +336,11 @@ int fewest(double x, bool single, char letter, found *f) {
             back = 0;
             known = true;
         } else {
-            if (!have) s = digits_of(a), have = true;
-            int p = fixed ? s.exp + 1 + i : sci ? i + 1 : std::max(i, 1);
-            if (p >= s.n) back = a, known = true, n = 0;
-            else if (rounded(s, p, &n, &e)) back = read_decimal(n, e), known = true;
+            if (!have) m = shortest(a), nd = digit_count(m.m), top = m.e + nd - 1, have = true;
+            int p = fixed ? top + 1 + i : sci ? i + 1 : std::max(i, 1);
+            if (p >= nd) back = a, known = true, n = 0;
+            else if (p >= 1 ? round_to(m, nd - p, &n, &e) : rounded(digits_of(a), p, &n, &e))
+                back = read_decimal(n, e), known = true;
             else back = std::fabs(read_back(buf, put_float(buf, a, letter, i)));
         }
         back = std::copysign(back, x);
@@ -336,12 +349,13 @@ int fewest(double x, bool single, char letter, found *f) {
         if (f && known) {
             // The digits: the shortest's where none were dropped, else n's.
             f->ok = true;
-            if (a == 0 || n == 0) {
-                f->n = a == 0 ? 1 : s.n;
-                std::memcpy(f->d, a == 0 ? "0" : s.d, static_cast<size_t>(f->n));
-                f->exp = a == 0 ? 0 : s.exp;
+            if (a == 0) {
+                f->n = 1, f->d[0] = '0', f->exp = 0;
+            } else if (n == 0) {
+                f->n = static_cast<int>(put_digits(f->d, m.m));
+                f->exp = top;
             } else {
-                f->n = static_cast<int>(std::to_chars(f->d, f->d + sizeof f->d, n).ptr - f->d);
+                f->n = static_cast<int>(put_digits(f->d, n));
                 f->exp = e + f->n - 1;
             }
         }

@@ -111,9 +111,6 @@ const char digit_pairs[201] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-namespace {
-
-// The count of n's digits, n below 10^19.
 int digit_count(uint64_t n) {
     static constexpr uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
                                         10000000000, 100000000000, 1000000000000, 10000000000000,
@@ -128,6 +125,8 @@ int digit_count(uint64_t n) {
     return t;
 #endif
 }
+
+namespace {
 
 // Eight digits of n < 10^8 at out. On a little-endian machine all at
 // once, each lane of one 64-bit word split by multiplying by a scaled

@@ -22,6 +22,9 @@ decimal shortest(double a);
 // "00" to "99", two characters a number: digits written two at a time.
 extern const char digit_pairs[201];
 
+// The count of n's digits: 1234 -> 4, 0 -> 1.
+int digit_count(uint64_t n);
+
 // The digits of n, at most 20, written to out; returns their count.
 //   1234 -> "1234"
 size_t put_digits(char *out, uint64_t n);
