@@ -250,13 +250,47 @@ bool rounded(const shortest_digits &s, int p, uint64_t *n, int *e) {
     return true;
 }
 
+#if defined(__SIZEOF_INT128__) && !defined(PROMPT_NO_INT128)
+
+// The sign of a - m 10^e for a > 0, exactly, or 2 where the numbers pass
+// 128 bits: which side of its shortest digits a double's value lies.
+//   0.75 and 75e-2: 0    0.0025 (0x1.47ae147ae147bp-9) and 25e-4: 1
+int side(double a, decimal m) {
+    __extension__ using u128 = unsigned __int128;
+    uint64_t c;
+    int q;
+    if (!split_double(a, &c, &q) || m.e > 0 || m.e < -22 || q > 0 || q < -70) return 2;
+    // c 2^q against m 10^e: c 10^-e against m 2^-q.
+    // Below 2^53 10^22 < 2^127, and 10^17 2^70 < 2^127.
+    size_t k = static_cast<size_t>(-m.e);
+    u128 left = static_cast<u128>(c) * pow10[k < 19 ? k : 19];
+    for (; k > 19; --k) left *= 10;
+    u128 right = static_cast<u128>(m.m) << -q;
+    return left > right ? 1 : left < right ? -1 : 0;
+}
+
+#else
+
+int side(double, decimal) { return 2; }
+
+#endif
+
 // The same from the shortest digits as one integer, dropping the last
-// drop of them (1 to 16): m / 10^drop rounded, as *n 10^*e.
+// drop of them (1 to 16): m / 10^drop rounded, as *n 10^*e. Where the
+// dropped digits are a 5 alone, the double's own value decides, and where
+// it is that decimal exactly, half to even, as printf rounds.
 //   24e-1 dropping 1: 2 * 10^0     123e-4 dropping 1: 12 * 10^-3
-bool round_to(decimal m, int drop, uint64_t *n, int *e) {
-    uint64_t unit = pow10[static_cast<size_t>(drop)], rest = m.m % unit, half = unit / 2;
-    if (rest == half) return false;
-    *n = m.m / unit + (rest > half);
+//   75e-2 (0.75 exactly) dropping 1: 8 * 10^-1
+bool round_to(double a, decimal m, int drop, uint64_t *n, int *e) {
+    uint64_t unit = pow10[static_cast<size_t>(drop)], rest = m.m % unit, half = unit / 2, q = m.m / unit;
+    if (rest == half) {
+        int where = side(a, m);
+        if (where == 2) return false;
+        *n = q + (where > 0 || (where == 0 && (q & 1)));
+        *e = m.e + drop;
+        return true;
+    }
+    *n = q + (rest > half);
     *e = m.e + drop;
     return true;
 }
@@ -329,6 +363,7 @@ int fewest(double x, bool single, char letter, found *f) {
         int e = 0;
         bool known = false;
         double back;
+        if (i == 1 && !fixed && !sci) continue;  // "%.0g" is "%.1g", which failed
         if (fixed && fixed_digits(x, i, &n) && n <= uint64_t{1} << 53) {
             // The fixed text of n / 10^i reads back as that one exact quotient.
             back = static_cast<double>(n) / static_cast<double>(pow10[static_cast<size_t>(i)]);
@@ -339,7 +374,7 @@ int fewest(double x, bool single, char letter, found *f) {
             if (!have) m = shortest(a), nd = digit_count(m.m), top = m.e + nd - 1, have = true;
             int p = fixed ? top + 1 + i : sci ? i + 1 : std::max(i, 1);
             if (p >= nd) back = a, known = true, n = 0;
-            else if (p >= 1 ? round_to(m, nd - p, &n, &e) : rounded(digits_of(a), p, &n, &e))
+            else if (p >= 1 ? round_to(a, m, nd - p, &n, &e) : rounded(digits_of(a), p, &n, &e))
                 back = read_decimal(n, e), known = true;
             else back = std::fabs(read_back(buf, put_float(buf, a, letter, i)));
         }

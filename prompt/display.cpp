@@ -270,9 +270,8 @@ static bool quick_int(sv name, const void *value, sv s, int code, long *count) {
 // letter (it is ignored, the decimals being ndec's, but a newline there
 // ends the line) and text after it with no exponent's letter: "lf",
 // "lf\n", "8.3lf mm".
-static bool quick_fixed(sv name, double x, bool single, sv s, bool newline, long *count) {
-    size_t at = s.find_first_of("eEfFgG");
-    if (at == sv::npos || s[at] != 'f' || has(from(s, at + 1), "eE")) return false;
+static bool quick_fixed(sv name, double x, bool single, sv s, size_t at, bool newline, long *count) {
+    if (s[at] != 'f' || has(from(s, at + 1), "eE")) return false;
     int decimals;
     uint64_t n;
     if (!fewest_fixed(x, single, &decimals, &n) || decimals > 9) return false;
@@ -296,7 +295,32 @@ static bool quick_fixed(sv name, double x, bool single, sv s, bool newline, long
 // Every other call: the formatter for a directive with "%", the trials'
 // text for the other floating forms, the engineering form. Kept out of
 // line, so that the common paths do not pay for its frame.
-static int general(sv name, const void *value, sv s, int code, const traits &tr);
+// trials: the fewest decimals for g, where a common path found them already.
+struct trials {
+    found f;
+    int decimals;
+    bool known;
+};
+static int general(sv name, const void *value, sv s, int code, const traits &tr, const trials &g);
+
+// The same for the g letter, where the fewest decimals' digits are known
+// and their text has no exponent: "lg", "lg\n", "g kPa".
+// Where it cannot, *g keeps the trials for the general path.
+static bool quick_general(sv name, double x, bool single, sv s, size_t at, bool newline, trials *g, long *count) {
+    if (s[at] != 'g' || has(from(s, at + 1), "eE") || !std::isfinite(x)) return false;
+    found &f = g->f;
+    int decimals = g->decimals = fewest(x, single, 'g', &f);
+    g->known = true;
+    char num[float_chars + 64];
+    if (!f.ok || decimals > 9) return false;
+    size_t n = put_general(num, std::signbit(x), f, decimals, false);
+    if (has(sv(num, n), "e")) return false;
+    n = group(num, n);
+    sv post = from(s, at + 1);
+    bool done;
+    *count = write_short(name, num, n, post.data(), post.size(), newline && !has(post, "\n"), &done);
+    return done;
+}
 
 int vpr(const char *label, const void *value, const char *spec) {
     traits tr;
@@ -306,12 +330,18 @@ int vpr(const char *label, const void *value, const char *spec) {
     sv name = label && *label ? sv(label) : sv();
     long quick;
     if (!tr.pct && code < FT_F && code >= FT_HD && quick_int(name, value, s, code, &quick)) return static_cast<int>(quick);
-    if (!tr.pct && code >= FT_F && quick_fixed(name, value_of(value, code), code == FT_F, s, tr.newline, &quick))
-        return static_cast<int>(quick);
-    return general(name, value, s, code, tr);
+    trials g{};
+    if (!tr.pct && code >= FT_F) {
+        // The first of eEfFgG, which classify() found there.
+        size_t at = static_cast<size_t>(std::find_if(s.begin(), s.end(), [](char ch) { return float_letter(sv(&ch, 1)); }) - s.begin());
+        double x = value_of(value, code);
+        if (quick_fixed(name, x, code == FT_F, s, at, tr.newline, &quick)) return static_cast<int>(quick);
+        if (quick_general(name, x, code == FT_F, s, at, tr.newline, &g, &quick)) return static_cast<int>(quick);
+    }
+    return general(name, value, s, code, tr, g);
 }
 
-static int general(sv name, const void *value, sv s, int code, const traits &tr) {
+static int general(sv name, const void *value, sv s, int code, const traits &tr, const trials &g) {
     bool pct = tr.pct;
     if (!pct && code >= FT_HD && code < FT_F) {
         conv c{};
@@ -335,8 +365,8 @@ static int general(sv name, const void *value, sv s, int code, const traits &tr)
         rewrite = (letter == 'e' || letter == 'E') && std::isfinite(x);
         if (letter == 'g' || letter == 'G') {
             // The text from the digits the trials found, where they know them.
-            found f;
-            int i = fewest(x, code == FT_F, letter, &f);
+            found f = g.f;
+            int i = g.known ? g.decimals : fewest(x, code == FT_F, letter, &f);
             t.n = f.ok ? put_general(t.p, std::signbit(x), f, i, letter == 'G') : put_float(t.p, x, letter, i);
         } else if (!rewrite) {
             t.n = put_float(t.p, x, letter, fewest(x, code == FT_F, letter));
