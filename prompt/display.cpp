@@ -330,15 +330,17 @@ int vpr(const char *label, const void *value, const char *spec) {
     sv name = label && *label ? sv(label) : sv();
     long quick;
     if (!tr.pct && code < FT_F && code >= FT_HD && quick_int(name, value, s, code, &quick)) return static_cast<int>(quick);
-    trials g{};
     if (!tr.pct && code >= FT_F) {
         // The first of eEfFgG, which classify() found there.
         size_t at = static_cast<size_t>(std::find_if(s.begin(), s.end(), [](char ch) { return float_letter(sv(&ch, 1)); }) - s.begin());
         double x = value_of(value, code);
         if (quick_fixed(name, x, code == FT_F, s, at, tr.newline, &quick)) return static_cast<int>(quick);
+        trials g{};
         if (quick_general(name, x, code == FT_F, s, at, tr.newline, &g, &quick)) return static_cast<int>(quick);
+        return general(name, value, s, code, tr, g);
     }
-    return general(name, value, s, code, tr, g);
+    static constexpr trials none{};
+    return general(name, value, s, code, tr, none);
 }
 
 static int general(sv name, const void *value, sv s, int code, const traits &tr, const trials &g) {
