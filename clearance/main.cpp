@@ -93,11 +93,11 @@ void note_loss() {
 // Asks for one dimension; false when standard input failed, which is no
 // end of input: the default left in *value is no answer of the user's.
 bool ask(const char *prompt, double *value, double dflt, int *cause) {
-    errno = 0;
     vin(prompt, value, "lf", dflt, "");
-    *cause = errno ? errno : EIO;
     note_loss();
     if (!std::ferror(stdin)) return true;
+    // The failed read set errno, and nothing since clears it.
+    *cause = errno ? errno : EIO;
     // Where a write failed too, vin left its cause in errno; the read's
     // comes from one more try, the run being over anyway.
     if (std::ferror(stdout)) {

@@ -7,15 +7,11 @@
 void report(const worst &w, bool after_dialogue) {
     std::puts(after_dialogue ? "\nAt worst case, maximum con rod lateral offset:"
                              : "At worst case, maximum con rod lateral offset:");
-    std::printf("Phi = %.4lf deg\n", w.phi);
-    std::printf("Distance, gudgeon pin to crank center = %.4lf\n", w.dist);
-    std::printf("Clearance, con rod centerline to cylinder bottom = %.4lf\n", w.d23);
-    std::printf("d34 = %.4lf\n", w.d34);
-    std::printf("d45 = %.4lf\n", w.d45);
-    std::printf("d35 = %.4lf\n", w.d35);
-    std::printf("d23 = %.4lf\n", w.d23);
-    std::printf("d13 = %.4lf\n", w.d13);
-    std::printf("d12 = %.4lf\n", w.d12);
-    std::printf("d14 = %.4lf\n", w.d14);
-    std::printf("d25 = %.4lf\n", w.d25);
+    // One printf for the lines, as each call costs its set-up.
+    std::printf("Phi = %.4lf deg\n"
+                "Distance, gudgeon pin to crank center = %.4lf\n"
+                "Clearance, con rod centerline to cylinder bottom = %.4lf\n"
+                "d34 = %.4lf\nd45 = %.4lf\nd35 = %.4lf\nd23 = %.4lf\n"
+                "d13 = %.4lf\nd12 = %.4lf\nd14 = %.4lf\nd25 = %.4lf\n",
+                w.phi, w.dist, w.d23, w.d34, w.d45, w.d35, w.d23, w.d13, w.d12, w.d14, w.d25);
 }

@@ -1,5 +1,6 @@
 // Input: one prompt line, one answer line, one value left in the variable.
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,6 +56,15 @@ void out(sv s) {
     put(s, &n);
 }
 
+// A C text: its length by a loop, not strlen, whose lookup by the dynamic
+// linker would cost a dialogue's start more than all its prompts. (The
+// limit keeps compilers from making the loop a strlen call again.)
+void out(const char *s) {
+    size_t n = 0;
+    while (n < PTRDIFF_MAX && s[n]) ++n;
+    out(sv(s, n));
+}
+
 // scanf's decimal integer: blanks, an optional sign, the longest run of
 // digits. Kept modulo 2^64, which holds the low bits of every width, so a
 // number of any length wraps exactly as the narrower read would.
@@ -79,6 +89,17 @@ int64_t trunc64(double d) {
 }
 
 constexpr size_t widths[] = {1, 0, 1, 1, 2, 2, 4, 4, 4, 8};
+
+// Copies a variable of n bytes (1, 2, 4 or 8), each width a move of its
+// own rather than a call of memcpy.
+void store(void *value, const void *from, size_t n) {
+    switch (n) {
+    case 1: std::memcpy(value, from, 1); break;
+    case 2: std::memcpy(value, from, 2); break;
+    case 4: std::memcpy(value, from, 4); break;
+    default: std::memcpy(value, from, 8); break;
+    }
+}
 
 // Stores the low bits of u at the variable's width.
 void store_int(void *value, int code, uint64_t u) {
@@ -179,7 +200,7 @@ void vin(const char *prompt, void *value, const char *spec, double dflt, const c
     check();
 
     read_line(&l, code == FT_C ? 1 : SIZE_MAX);
-    if (!parse(l, code, value)) std::memcpy(value, dv, widths[code]);
+    if (!parse(l, code, value)) store(value, dv, widths[code]);
     std::free(l.heap);
     done();
 }
