@@ -374,7 +374,15 @@ static int general(sv name, const void *value, sv s, int code, const traits &tr,
             t.n = put_float(t.p, x, letter, fewest(x, code == FT_F, letter));
         }
     } else {
-        ok = split(s, !pct, &c) && takes(c, code) && fmt_conv(&t, c, value, code);
+        ok = split(s, !pct, &c) && takes(c, code);
+        // An e conversion of a finite value, or one with an exponent's
+        // letter around it, is rewritten in engineering form below, its
+        // text unused: it is not formatted where it would fit the local
+        // buffer, and so could not have failed.
+        bool replaced = ok && floating && std::isfinite(x) && decimal(c.letter) && c.width <= 256 && c.prec <= 256 &&
+                        (c.letter == 'e' || c.letter == 'E' || has(c.pre, "eE") || has(c.post, "eE"));
+        if (ok && replaced) rewrite = true;
+        else ok = ok && fmt_conv(&t, c, value, code);
     }
     // A character is written as a C text: the NUL character is no text,
     // and its field's blanks stay, on either side: "%-5c" of NUL is four
