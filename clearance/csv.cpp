@@ -204,16 +204,26 @@ size_t csv_row(const csv_result &r, bool rod, char *out, size_t cap) {
         else if (r.dims) put(&t, dims[i]);
         put(&t, ',');
     }
+    size_t angle_at = 0, angle_end = 0;  // least_angle's text, which the beam's angle repeats
     for (int i = 0; i < 5; ++i) {
+        if (i == 2) angle_at = t.n;
         if (i < 2 ? r.report : r.least) put(&t, results[i]);
+        if (i == 2) angle_end = t.n;
         put(&t, ',');
     }
     if (rod) {
         if (r.rod) {
             put(&t, r.rod_clearance);
-            put(&t, ",");
-            put(&t, r.rod_angle);
-            put(&t, ",");
+            put(&t, ',');
+            if (r.least && r.rod_angle == r.least_angle && angle_end < t.n) {
+                char same[48];
+                size_t n = angle_end - angle_at;
+                std::memcpy(same, t.out + angle_at, n);
+                put(&t, std::string_view(same, n));
+            } else {
+                put(&t, r.rod_angle);
+            }
+            put(&t, ',');
             put(&t, part_name(r.rod_part));
             put(&t, ",");
         } else {

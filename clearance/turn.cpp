@@ -575,24 +575,35 @@ turn careful(unit u, turn t) {
 
 }  // namespace
 
-double pin_distance(const crank &k, double theta) {
+namespace {
+
+// |E - P| at crank angle theta, where edge is the angle at which the pin
+// points at E (the caller's, or computed here where it is NaN).
+double pin_distance_at(const crank &k, double theta, double edge) {
     // Over the largest of D/2, r and |H|, so that nothing overflows, and
     // in E's own polar form, which keeps its digits where the pin nearly
     // meets the edge: |E - P|^2 = (|E| - r)^2 + 4 r |E| sin^2((theta - edge) / 2).
     int e;
     mantissa(std::max({k.diameter / 2, k.radius, std::fabs(k.height)}), &e);
     double x = times2(k.diameter, -1 - e), h = times2(k.height, -e), r = times2(k.radius, -e);
-    double to_e = std::hypot(x, h), half = std::sin((theta - std::atan2(x, h)) / 2);
+    double to_e = std::hypot(x, h);
+    // Pointing at E, the sine is 0 and the distance |E| - r.
+    if (theta == edge) return times2(std::fabs(to_e - r), e);
+    double half = std::sin((theta - std::atan2(x, h)) / 2);
     return times2(std::sqrt((to_e - r) * (to_e - r) + 4 * r * to_e * half * half), e);
 }
+
+}  // namespace
+
+double pin_distance(const crank &k, double theta) { return pin_distance_at(k, theta, NAN); }
 
 rod_least least_rod(const crank &k, const turn &t, const outline &o) {
     // The least of the least: each part's least over the crossing, then the
     // smaller. The pin is nearest E where it points at E, or else at the
     // end of the crossing nearer that, for |E - P| grows with the angle
     // from there.
-    double at = std::clamp(std::atan2(k.diameter / 2, k.height), t.from, t.to);
-    double big = pin_distance(k, at) - o.big_end, beam = t.clearance - o.width / 2;
+    double edge = std::atan2(k.diameter / 2, k.height), at = std::clamp(edge, t.from, t.to);
+    double big = pin_distance_at(k, at, edge) - o.big_end, beam = t.clearance - o.width / 2;
     if (big < beam) return {at, big, part::big_end};
     return {t.theta, beam, part::beam};
 }
