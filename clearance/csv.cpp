@@ -277,7 +277,8 @@ void take_line(table *t, std::string_view s, bool cut) {
     cut = cut || s.size() > csv_line_most;
     // A spreadsheet's byte-order mark before the first line.
     if (t->number == 1 && s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
-    if (!cut && (trim(s).empty() || trim(s).front() == '#')) return;
+    std::string_view bare = trim(s);
+    if (!cut && (bare.empty() || bare.front() == '#')) return;
     double v[6];
     std::string_view text[6];
     int fields = cut ? 0 : csv_numbers(s, v, 6, text);

@@ -578,7 +578,8 @@ turn careful(unit u, turn t) {
 namespace {
 
 // |E - P| at crank angle theta, where edge is the angle at which the pin
-// points at E (the caller's, or computed here where it is NaN).
+// points at E (the caller's, or computed here where it is NaN); with theta
+// NaN too, the least of it, |E| - r, where the pin points at E.
 double pin_distance_at(const crank &k, double theta, double edge) {
     // Over the largest of D/2, r and |H|, so that nothing overflows, and
     // in E's own polar form, which keeps its digits where the pin nearly
@@ -588,7 +589,7 @@ double pin_distance_at(const crank &k, double theta, double edge) {
     double x = times2(k.diameter, -1 - e), h = times2(k.height, -e), r = times2(k.radius, -e);
     double to_e = std::hypot(x, h);
     // Pointing at E, the sine is 0 and the distance |E| - r.
-    if (theta == edge) return times2(std::fabs(to_e - r), e);
+    if (theta == edge || theta != theta) return times2(std::fabs(to_e - r), e);
     double half = std::sin((theta - std::atan2(x, h)) / 2);
     return times2(std::sqrt((to_e - r) * (to_e - r) + 4 * r * to_e * half * half), e);
 }
@@ -602,8 +603,12 @@ rod_least least_rod(const crank &k, const turn &t, const outline &o) {
     // smaller. The pin is nearest E where it points at E, or else at the
     // end of the crossing nearer that, for |E - P| grows with the angle
     // from there.
+    // Nowhere is the pin nearer E than |E| - r, where it points at E: a
+    // beam nearer than that is the answer without the angle.
+    double beam = t.clearance - o.width / 2, nearest = pin_distance_at(k, NAN, NAN) - o.big_end;
+    if (!(nearest < beam)) return {t.theta, beam, part::beam};
     double edge = std::atan2(k.diameter / 2, k.height), at = std::clamp(edge, t.from, t.to);
-    double big = pin_distance_at(k, at, edge) - o.big_end, beam = t.clearance - o.width / 2;
+    double big = at == edge ? nearest : pin_distance_at(k, at, edge) - o.big_end;
     if (big < beam) return {at, big, part::big_end};
     return {t.theta, beam, part::beam};
 }
