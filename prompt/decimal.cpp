@@ -40,7 +40,7 @@ static bool split_double(double x, uint64_t *m, int *e) {
 // |x| * 10^prec rounded half to even, as printf rounds it: exact, because
 // m * 10^prec is below 2^117 and fits 128 bits. False when the result does
 // not fit 64 bits (or x is not finite).
-static bool fixed_digits(double x, int prec, uint64_t *n) {
+bool fixed_digits(double x, int prec, uint64_t *n) {
     __extension__ using u128 = unsigned __int128;
     uint64_t m;
     int e;
@@ -91,7 +91,7 @@ static bool any_below(wide p, int i) {
     return i <= 64 ? (p.lo & mask(i)) != 0 : p.lo != 0 || (p.hi & mask(i - 64)) != 0;
 }
 
-static bool fixed_digits(double x, int prec, uint64_t *n) {
+bool fixed_digits(double x, int prec, uint64_t *n) {
     uint64_t m;
     int e;
     if (prec < 0 || prec > 19 || !split_double(x, &m, &e)) return false;

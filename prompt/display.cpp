@@ -101,7 +101,7 @@ static int error_line() { return std::puts("vpr ERROR") < 0 ? -1 : 0; }
 
 // Hex, octal and hex-float digits are written as the C library writes
 // them: commas and powers of ten belong to decimal numbers only.
-static bool decimal(char letter) {
+static bool decimal_letter(char letter) {
     return letter != 'o' && letter != 'x' && letter != 'X' && letter != 'a' && letter != 'A';
 }
 
@@ -266,16 +266,29 @@ static bool quick_int(sv name, const void *value, sv s, int code, long *count) {
     return done;
 }
 
-// A finite value for the f letter below 9e6, with whatever comes before the
+// A finite value for the f letter, with whatever comes before the
 // letter (it is ignored, the decimals being ndec's, but a newline there
 // ends the line) and text after it with no exponent's letter: "lf",
 // "lf\n", "8.3lf mm".
 static bool quick_fixed(sv name, double x, bool single, sv s, size_t at, bool newline, long *count) {
     if (s[at] != 'f' || has(from(s, at + 1), "eE")) return false;
+    if (!std::isfinite(x)) return false;
     int decimals;
     uint64_t n;
-    if (!fewest_fixed(x, single, &decimals, &n) || decimals > 9) return false;
-    static constexpr uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    sv post = from(s, at + 1);
+    bool done;
+    bool quick = fewest_fixed(x, single, &decimals, &n);
+    // No trial served (1/3): ten decimals, from the same exact product.
+    if (quick && decimals == 10) quick = fixed_digits(x, 10, &n);
+    if (!quick) {
+        // 1e-30, 6.02e23: the trials one by one, and the text printf's.
+        char big[grouped_cap(float_chars + 10) + 16];
+        size_t len = group(big, put_float(big, x, 'f', fewest(x, single, 'f')));
+        *count = write_short(name, big, len, post.data(), post.size(), newline && !has(post, "\n"), &done);
+        return done;
+    }
+    static constexpr uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+                                        10000000000};
     uint64_t scale = tens[decimals];
     char num[64];
     char *end = num + 48, *o = end;
@@ -286,8 +299,6 @@ static bool quick_fixed(sv name, double x, bool single, sv s, size_t at, bool ne
     }
     o = digits_back(o, n / scale, true);
     if (std::signbit(x)) *--o = '-';
-    bool done;
-    sv post = from(s, at + 1);
     *count = write_short(name, o, static_cast<size_t>(end - o), post.data(), post.size(), newline && !has(post, "\n"), &done);
     return done;
 }
@@ -379,7 +390,7 @@ static int general(sv name, const void *value, sv s, int code, const traits &tr,
         // letter around it, is rewritten in engineering form below, its
         // text unused: it is not formatted where it would fit the local
         // buffer, and so could not have failed.
-        bool replaced = ok && floating && std::isfinite(x) && decimal(c.letter) && c.width <= 256 && c.prec <= 256 &&
+        bool replaced = ok && floating && std::isfinite(x) && decimal_letter(c.letter) && c.width <= 256 && c.prec <= 256 &&
                         (c.letter == 'e' || c.letter == 'E' || has(c.pre, "eE") || has(c.post, "eE"));
         if (ok && replaced) rewrite = true;
         else ok = ok && fmt_conv(&t, c, value, code);
@@ -391,13 +402,13 @@ static int general(sv name, const void *value, sv s, int code, const traits &tr,
     // The engineering form keeps the text around the conversion; the
     // grouping then sees only the number (here the mantissa).
     char exp[8] = "";
-    if (ok && floating && decimal(c.letter) && std::isfinite(x) &&
+    if (ok && floating && decimal_letter(c.letter) && std::isfinite(x) &&
         (rewrite || has(c.pre, "eE") || has(sv(t.p, t.n), "eE") || has(c.post, "eE"))) {
         int e = eng(x, code == FT_F, t.p, &t.n);
         std::memcpy(exp, " E", 2);
         *std::to_chars(exp + 2, exp + sizeof exp - 1, e).ptr = 0;
     }
-    if (ok && code >= FT_D && decimal(c.letter)) t.n = group(t.p, t.n);
+    if (ok && code >= FT_D && decimal_letter(c.letter)) t.n = group(t.p, t.n);
     sv num(t.p, t.n);
 
     long count = 0;

@@ -122,6 +122,10 @@ int fewest(double x, bool single, char letter, found *f = nullptr);
 // it does not apply, and fewest() takes the trials one by one.
 bool fewest_fixed(double x, bool single, int *decimals, uint64_t *digits);
 
+// |x| 10^prec rounded half to even, as printf rounds it, for prec 0 to 19;
+// false where it does not fit 64 bits.
+bool fixed_digits(double x, int prec, uint64_t *n);
+
 // "%.<p>g" of a value with those digits, its sign given apart.
 size_t put_general(char *out, bool neg, const found &f, int p, bool upper);
 
