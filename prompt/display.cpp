@@ -333,7 +333,35 @@ static bool quick_general(sv name, double x, bool single, sv s, size_t at, bool 
     return done;
 }
 
+// The kind of the whole integer specifiers most calls are, "d", "ld",
+// "lu" and the like, at a glance, or -1: what classify() would find, with
+// no "%" and no newline.
+static int plain_kind(const char *spec) {
+    if (!spec) return -1;
+    const char *p = spec;
+    int kind = 0;
+    if (*p == 'l' || *p == 'h') kind = *p == 'l' ? 2 : -2, p += p[1] == *p ? 2 : 1;
+    if ((*p != 'd' && *p != 'i' && *p != 'u') || p[1]) return -1;
+    return kind + (*p == 'u' ? FT_U : FT_D);
+}
+
+// vpr() for those, out of line so that neither path pays for the other's
+// frame; false where the line would not fit and the general path writes it.
+[[gnu::noinline]] static bool plain_call(const char *label, const void *value, int code, int *ret) {
+    sv name = label && *label ? sv(label) : sv();
+    int64_t v = int_of(value, code);
+    char num[48];
+    char *end = num + 32, *o = digits_back(end, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v), code >= FT_D);
+    if (v < 0) *--o = '-';
+    bool done;
+    long n = write_short(name, o, static_cast<size_t>(end - o), nullptr, 0, false, &done);
+    *ret = static_cast<int>(n);
+    return done;
+}
+
 int vpr(const char *label, const void *value, const char *spec) {
+    int plain_code = plain_kind(spec), ret;
+    if (plain_code >= 0 && plain_call(label, value, plain_code, &ret)) return ret;
     traits tr;
     int code = classify(spec, &tr);
     if (code < 0 || code > 9) return error_line();
