@@ -341,6 +341,53 @@ bool fewest_fixed(double, bool, int *, uint64_t *) { return false; }
 
 #endif
 
+// fewest() for the g letter of a double, the trials decided in integers:
+// trial p keeps p of the shortest digits m, and reads back within 1e-9
+// where the digits dropped, gap units of m's last place, are worth less.
+// Only where that worth lies within a hair of 1e-9 (a double's rounding of
+// x and of the trial's value, each within 2^-52 of x) does the trial read
+// back as the definition has it. Returns -1 where a tie of the digits is
+// not settled or m's place is past 10^+-22, and the trials run one by one.
+//   2.4: 24e-1, p 1 drops 4e-1: off; p 2 keeps all: 1.
+static int fewest_general(double x, found *f) {
+    static constexpr auto tens = [] {
+        std::array<double, 45> t{};
+        double v = 1;
+        for (size_t k = 22; k < 45; ++k) t[k] = v, v *= 10;
+        v = 10;
+        for (size_t k = 22; k-- > 0;) t[k] = 1 / v, v *= 10;  // within a unit in the last place
+        return t;
+    }();
+    double a = std::fabs(x);
+    if (a == 0) {
+        if (f) f->ok = true, f->n = 1, f->d[0] = '0', f->exp = 0;
+        return 0;
+    }
+    decimal m = shortest(a);
+    int nd = digit_count(m.m), top = m.e + nd - 1;
+    if (m.e < -22 || m.e > 22) return -1;
+    double place = tens[static_cast<size_t>(m.e + 22)], hair = a * 0x1p-50;
+    for (int p = 1; p <= 9; ++p) {
+        uint64_t n = 0;
+        int e = 0;
+        if (p < nd) {
+            if (!round_to(a, m, nd - p, &n, &e)) return -1;
+            uint64_t kept = n * pow10[static_cast<size_t>(nd - p)], gap = kept > m.m ? kept - m.m : m.m - kept;
+            double worth = static_cast<double>(gap) * place;
+            if (worth > 1e-9 * (1 + 0x1p-20) + hair) continue;
+            if (!(worth < 1e-9 * (1 - 0x1p-20) - hair) && !(std::fabs(x - std::copysign(read_decimal(n, e), x)) < 1e-9))
+                continue;
+        }
+        if (f) {
+            f->ok = true;
+            f->n = static_cast<int>(put_digits(f->d, p < nd ? n : m.m));
+            f->exp = p < nd ? e + f->n - 1 : top;
+        }
+        return p == 1 ? 0 : p;  // "%.0g" is "%.1g"
+    }
+    return 10;
+}
+
 // The trials of the definition, "%.<i><letter>" read back, for i from 0 to
 // 9, come from one exact digit string: x's shortest digits rounded where
 // each trial rounds. In fixed form the digits of a value that fits 64 bits
@@ -353,6 +400,7 @@ int fewest(double x, bool single, char letter, found *f) {
     int quick;
     uint64_t quick_digits;
     if (fixed && fewest_fixed(x, single, &quick, &quick_digits)) return quick;
+    if (!fixed && !sci && !single && (quick = fewest_general(x, f)) >= 0) return quick;
     double a = std::fabs(x);
     decimal m{};  // the shortest digits, as one integer: nd of them, the first at 10^top
     int nd = 0, top = 0;
