@@ -437,3 +437,24 @@ TEST(Shortest, IsStdToCharsByteForByte) {
     for (double x : {0.0, -0.0, 1.0, 2.4, 0.6, 1e23, 5e-324, 1.7976931348623157e308, 123456789012345680000.0}) check(x);
     EXPECT_GT(checked, 2000000);
 }
+
+// Values whose dropped digits are worth 1e-9 to a hair, either side, where
+// the g letter's trials in integers must give way to the definition's
+// reading back, and values at the exact ties of the trials' rounding.
+TEST(Differential, TrialsAtTheEdgeOfTheirTolerance) {
+    for (double x : {1.000000001, 0.999999999, 1.0000000009, 1.0000000011, 2.000000001, 123.000000001, 1e-9, 2e-9,
+                     0.5e-9, 1.5e-9, 1000000.000000001, 0.75, 38.5, 2.5e-3, 0.125, 1.0000000015, 1e-10}) {
+        for (double v : {x, -x}) {
+            val b = ::v(v);
+            for (const char *spec : {"lg", "lf", "le"}) {
+                char letter = spec[1];
+                EXPECT_EQ(ndec(b.b, spec), ref_ndec(v, false, letter)) << spec << " " << std::hexfloat << v;
+                std::string got = io::out_of([&] { vpr("", b.b, spec); });
+                std::string want = ref_vpr(v, false, letter);
+                if (want != "\x01") {
+                    EXPECT_EQ(got, want) << spec << " " << std::hexfloat << v;
+                }
+            }
+        }
+    }
+}
