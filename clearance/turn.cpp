@@ -391,19 +391,16 @@ double rod_slope(const unit &u, double s, double c, double q) {
     return -u.kr * s * c / q + c * below(u, s, c, q) + u.rho * s * s * (1 + u.rho * c / q);
 }
 
-// The root in [0, 1] of the cubic through (0, a) and (1, b) with slopes
-// da and db there (Hermite's), by Newton's method from the secant's root:
-// to h^4 of the slope's own root, where the secant is only to h^2.
+// Near the root in [0, 1] of the cubic through (0, a) and (1, b) with
+// slopes da and db there (Hermite's): one Newton step on it from the
+// secant's root, which takes the start from h^2 of the slope's root to
+// about h^3, for the cost of no sine. More steps on the cubic would wait
+// on their divisions longer than they save of the slope's own.
 double hermite_root(double a, double b, double da, double db) {
-    double t = a / (a - b);
-    for (int i = 0; i < 3; ++i) {
-        double t2 = t * t, t3 = t2 * t;
-        double p = (2 * t3 - 3 * t2 + 1) * a + (t3 - 2 * t2 + t) * da + (3 * t2 - 2 * t3) * b + (t3 - t2) * db;
-        double dp = (6 * t2 - 6 * t) * a + (3 * t2 - 4 * t + 1) * da + (6 * t - 6 * t2) * b + (3 * t2 - 2 * t) * db;
-        if (!(dp > 0)) break;
-        t = std::clamp(t - p / dp, 0.0, 1.0);
-    }
-    return t;
+    double t = a / (a - b), t2 = t * t, t3 = t2 * t;
+    double p = (2 * t3 - 3 * t2 + 1) * a + (t3 - 2 * t2 + t) * da + (3 * t2 - 2 * t3) * b + (t3 - t2) * db;
+    double dp = (6 * t2 - 6 * t) * a + (3 * t2 - 4 * t + 1) * da + (6 * t - 6 * t2) * b + (3 * t2 - 2 * t) * db;
+    return dp > 0 ? std::clamp(t - p / dp, 0.0, 1.0) : t;
 }
 
 // (sin, cos) of theta + d from those of theta, |d| <= 0.3, by the Taylor
