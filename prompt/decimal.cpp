@@ -299,6 +299,27 @@ bool round_to(double a, decimal m, int drop, uint64_t *n, int *e) {
 
 #if defined(__SIZEOF_INT128__) && !defined(PROMPT_NO_INT128)
 
+size_t put_whole(char *out, double a) {
+    __extension__ using u128 = unsigned __int128;
+    uint64_t m;
+    int e;
+    if (!(a >= 1 && a < 0x1p96) || !split_double(a, &m, &e)) return 0;
+    if (e < 0 && (m & ((uint64_t{1} << -e) - 1))) return 0;  // a fraction
+    u128 v = e < 0 ? m >> -e : static_cast<u128>(m) << e;
+    if (!(v >> 64)) return put_digits(out, static_cast<uint64_t>(v));
+    // v = q 10^19 + r: q from the double's quotient, off by one at most,
+    // then set right in 128 bits; no 128-bit division.
+    constexpr uint64_t ten19 = 10000000000000000000u;
+    uint64_t q = static_cast<uint64_t>(a / 1e19);
+    u128 qr = static_cast<u128>(q) * ten19;
+    while (qr > v) --q, qr -= ten19;
+    while (v - qr >= ten19) ++q, qr += ten19;
+    uint64_t r = static_cast<uint64_t>(v - qr);
+    size_t n = put_digits(out, q);
+    put_count(out + n, r, 19);  // out has room for the slack
+    return n + 19;
+}
+
 bool fewest_fixed(double x, bool single, int *decimals, uint64_t *digits) {
     __extension__ using u128 = unsigned __int128;
     uint64_t m;
@@ -336,6 +357,8 @@ bool fewest_fixed(double x, bool single, int *decimals, uint64_t *digits) {
 }
 
 #else
+
+size_t put_whole(char *, double) { return 0; }
 
 bool fewest_fixed(double, bool, int *, uint64_t *) { return false; }
 

@@ -281,9 +281,13 @@ static bool quick_fixed(sv name, double x, bool single, sv s, size_t at, bool ne
     // No trial served (1/3): ten decimals, from the same exact product.
     if (quick && decimals == 10) quick = fixed_digits(x, 10, &n);
     if (!quick) {
-        // 1e-30, 6.02e23: the trials one by one, and the text printf's.
+        // 6.02e23 or 299792458, a whole number: "%.0f" reads back as itself,
+        // its digits exact; 1e-30: the trials one by one, and printf's text.
         char big[grouped_cap(float_chars + 10) + 16];
-        size_t len = group(big, put_float(big, x, 'f', fewest(x, single, 'f')));
+        char *o = big + std::signbit(x);
+        big[0] = '-';
+        size_t whole = put_whole(o, std::fabs(x));
+        size_t len = group(big, whole ? static_cast<size_t>(o - big) + whole : put_float(big, x, 'f', fewest(x, single, 'f')));
         *count = write_short(name, big, len, post.data(), post.size(), newline && !has(post, "\n"), &done);
         return done;
     }

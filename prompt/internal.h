@@ -122,6 +122,12 @@ int fewest(double x, bool single, char letter, found *f = nullptr);
 // it does not apply, and fewest() takes the trials one by one.
 bool fewest_fixed(double x, bool single, int *decimals, uint64_t *digits);
 
+// The exact digits of a whole number a from 1 to below 2^96, as "%.0f"
+// writes them, which read back as a; returns their count, or 0 where a is
+// no whole number in that range or 128-bit integers do not serve.
+// out has room for 48.   6.02214076e23 -> "602214076000000027262976"
+size_t put_whole(char *out, double a);
+
 // |x| 10^prec rounded half to even, as printf rounds it, for prec 0 to 19;
 // false where it does not fit 64 bits.
 bool fixed_digits(double x, int prec, uint64_t *n);

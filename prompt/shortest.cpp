@@ -149,8 +149,8 @@ void put8(char *out, uint32_t n) {
     std::memcpy(out + 6, digit_pairs + 2 * (lo % 100), 2);
 }
 
-// The count digits of n at out, n < 10^count, count at most 20; out has
-// room for 24.
+}  // namespace
+
 void put_count(char *out, uint64_t n, int count) {
     char buf[48] = {};
     put8(buf + 16, static_cast<uint32_t>(n % 100000000));
@@ -162,7 +162,6 @@ void put_count(char *out, uint64_t n, int count) {
     std::memcpy(out, buf + 24 - count, 24);  // the slack past count is room, not text
 }
 
-}  // namespace
 
 size_t put_digits(char *out, uint64_t n) {
     int count = digit_count(n);

@@ -25,6 +25,11 @@ extern const char digit_pairs[201];
 // The count of n's digits: 1234 -> 4, 0 -> 1.
 int digit_count(uint64_t n);
 
+// The last count digits of n at out, leading zeros as needed (n below
+// 10^count, count at most 20); out has room for 24 and the slack past
+// count is overwritten.   1234, 6 -> "001234"
+void put_count(char *out, uint64_t n, int count);
+
 // The digits of n, at most 20, written to out; returns their count.
 //   1234 -> "1234"
 size_t put_digits(char *out, uint64_t n);

@@ -440,10 +440,14 @@ TEST(Shortest, IsStdToCharsByteForByte) {
 
 // Values whose dropped digits are worth 1e-9 to a hair, either side, where
 // the g letter's trials in integers must give way to the definition's
-// reading back, and values at the exact ties of the trials' rounding.
+// reading back, values at the exact ties of the trials' rounding, and
+// whole numbers whose f text is their exact digits.
 TEST(Differential, TrialsAtTheEdgeOfTheirTolerance) {
     for (double x : {1.000000001, 0.999999999, 1.0000000009, 1.0000000011, 2.000000001, 123.000000001, 1e-9, 2e-9,
-                     0.5e-9, 1.5e-9, 1000000.000000001, 0.75, 38.5, 2.5e-3, 0.125, 1.0000000015, 1e-10}) {
+                     0.5e-9, 1.5e-9, 1000000.000000001, 0.75, 38.5, 2.5e-3, 0.125, 1.0000000015, 1e-10,
+                     // whole numbers written from their exact digits, either side of 2^53, 2^64 and 2^96
+                     299792458.0, 9007199254740993.0, 0x1p53, 0x1p64, 0x1p64 + 0x1p12, 1e19, 9999999999999999e3,
+                     6.02214076e23, 1e28, 0x1p96 - 0x1p43, 0x1p96}) {
         for (double v : {x, -x}) {
             val b = ::v(v);
             for (const char *spec : {"lg", "lf", "le"}) {
