@@ -149,9 +149,8 @@ void put8(char *out, uint32_t n) {
     std::memcpy(out + 6, digit_pairs + 2 * (lo % 100), 2);
 }
 
-}  // namespace
-
-void put_count(char *out, uint64_t n, int count) {
+// put_count()'s work, here where the shortest text inlines it.
+inline void count_digits(char *out, uint64_t n, int count) {
     char buf[48] = {};
     put8(buf + 16, static_cast<uint32_t>(n % 100000000));
     if (count > 8) {
@@ -162,11 +161,15 @@ void put_count(char *out, uint64_t n, int count) {
     std::memcpy(out, buf + 24 - count, 24);  // the slack past count is room, not text
 }
 
+}  // namespace
+
+void put_count(char *out, uint64_t n, int count) { count_digits(out, n, count); }
+
 
 size_t put_digits(char *out, uint64_t n) {
     int count = digit_count(n);
     char buf[48];
-    put_count(buf, n, count);
+    count_digits(buf, n, count);
     std::memcpy(out, buf, static_cast<size_t>(count));
     return static_cast<size_t>(count);
 }
@@ -219,7 +222,7 @@ size_t put_shortest(char *out, double x) {
     // Every copy below moves 24 bytes, the digits and slack that later
     // text overwrites or the length leaves out: out has room for 48.
     char dig[48];
-    put_count(dig, d.m, n);
+    count_digits(dig, d.m, n);
     if (fixed_len <= sci_len) {
         if (d.e > 0) {
             // The fixed form of an integer holds its exact digits, as %f
