@@ -117,18 +117,21 @@ bool fixed_digits(double x, int prec, uint64_t *n) {
 
 #endif
 
-// 24, 1 -> "2.4"   5, 3 -> "0.005"   7, 0 -> "7"
-static size_t put_fixed(char *out, bool neg, uint64_t n, int prec) {
-    char digits[24];
-    size_t len = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
-    size_t need = static_cast<size_t>(prec) + 1, lead = len < need ? need - len : 0;
-    char *o = out;
-    if (neg) *o++ = '-';
-    for (size_t i = 0; i < lead + len; ++i) {
-        if (prec && i == lead + len - static_cast<size_t>(prec)) *o++ = '.';
-        *o++ = i < lead ? '0' : digits[i - lead];
+// 24, 1 -> "2.4"   5, 3 -> "0.005"   7, 0 -> "7": written from the last
+// digit back, then moved.
+size_t put_fixed(char *out, bool neg, uint64_t n, int prec) {
+    char buf[48];  // 20 digits, 19 decimals, a point, a zero and a sign
+    char *end = buf + sizeof buf, *o = end;
+    if (prec) {
+        for (int k = 0; k < prec; ++k, n /= 10) *--o = static_cast<char>('0' + n % 10);
+        *--o = '.';
     }
-    return static_cast<size_t>(o - out);
+    do *--o = static_cast<char>('0' + n % 10);
+    while (n /= 10);
+    if (neg) *--o = '-';
+    size_t len = static_cast<size_t>(end - o);
+    std::memcpy(out, o, len);
+    return len;
 }
 
 // Exactly printf's digits for a given precision, in the C locale's form.
@@ -146,6 +149,14 @@ size_t put_float(char *out, double x, char letter, int prec) {
         for (char *p = out; p < end; ++p)
             if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
     return static_cast<size_t>(end - out);
+}
+
+size_t put_fewest_fixed(char *out, double x) {
+    int decimals;
+    uint64_t n;
+    if (fewest_fixed(x, false, &decimals, &n) && (decimals < 10 || fixed_digits(x, 10, &n)))
+        return put_fixed(out, std::signbit(x), n, decimals);
+    return put_float(out, x, 'f', fewest(x, false, 'f'));
 }
 
 // ---- reading back ----
@@ -336,9 +347,23 @@ bool fewest_fixed(double x, bool single, int *decimals, uint64_t *digits) {
         u128 half = static_cast<u128>(1) << (-e - 1);
         frac = rest == 0 ? -2 : rest < half ? -1 : rest == half ? 0 : 1;
     }
+    // A double's trial at i decimals surely fails where F lies 3 or more
+    // units from every multiple of D = 10^(9 - i): its text is then 2e-9
+    // or more from x, more than the double rounding of x (below 9e6) and of
+    // the text read back can take off. That distance never grows with i,
+    // a multiple of D being one of D / 10 too, so a halving search skips
+    // those trials. A float's trial reads back rounded to a float, and can
+    // pass from further.
+    int lo = 0;
+    for (int hi = 9; !single && lo < hi;) {
+        int mid = (lo + hi) / 2;
+        uint64_t D = pow10[static_cast<size_t>(9 - mid)], r = F % D;
+        if (r >= 3 && D - r >= 3) lo = mid + 1;
+        else hi = mid;
+    }
     // The trial at i decimals: |x| 10^i = q + (r + f) / D, D = 10^(9 - i),
     // rounded half to even, as fixed_digits() rounds it.
-    for (int i = 0; i <= 9; ++i) {
+    for (int i = lo; i <= 9; ++i) {
         uint64_t D = pow10[static_cast<size_t>(9 - i)], q = F / D, r = F % D;
         bool up;
         if (i == 9) up = frac > 0 || (frac == 0 && (q & 1));
@@ -371,8 +396,11 @@ bool fewest_fixed(double, bool, int *, uint64_t *) { return false; }
 // x and of the trial's value, each within 2^-52 of x) does the trial read
 // back as the definition has it. Returns -1 where a tie of the digits is
 // not settled or m's place is past 10^+-22, and the trials run one by one.
-//   2.4: 24e-1, p 1 drops 4e-1: off; p 2 keeps all: 1.
-static int fewest_general(double x, found *f) {
+// *d: the digits "%.<decimals>g" writes, n 10^e with no trailing zero
+// (0 for zero), where *known; only a tie at ten digits leaves them unknown.
+//   2.4: 24e-1, p 1 drops 4e-1: off; p 2 keeps all: 1, 24e-1.
+//   1234567.891: no p to 9 serves: 10, 1234567891e-3.
+int general_trials(double x, decimal *shortest_digits, decimal *d, bool *known) {
     static constexpr auto tens = [] {
         std::array<double, 45> t{};
         double v = 1;
@@ -382,33 +410,70 @@ static int fewest_general(double x, found *f) {
         return t;
     }();
     double a = std::fabs(x);
+    *known = true;
     if (a == 0) {
-        if (f) f->ok = true, f->n = 1, f->d[0] = '0', f->exp = 0;
+        *d = {0, 0};
         return 0;
     }
-    decimal m = shortest(a);
-    int nd = digit_count(m.m), top = m.e + nd - 1;
+    decimal m = *shortest_digits = shortest(a);
     if (m.e < -22 || m.e > 22) return -1;
+    int nd = digit_count(m.m);
     double place = tens[static_cast<size_t>(m.e + 22)], hair = a * 0x1p-50;
-    for (int p = 1; p <= 9; ++p) {
-        uint64_t n = 0;
-        int e = 0;
-        if (p < nd) {
-            if (!round_to(a, m, nd - p, &n, &e)) return -1;
-            uint64_t kept = n * pow10[static_cast<size_t>(nd - p)], gap = kept > m.m ? kept - m.m : m.m - kept;
-            double worth = static_cast<double>(gap) * place;
-            if (worth > 1e-9 * (1 + 0x1p-20) + hair) continue;
-            if (!(worth < 1e-9 * (1 - 0x1p-20) - hair) && !(std::fabs(x - std::copysign(read_decimal(n, e), x)) < 1e-9))
-                continue;
-        }
-        if (f) {
-            f->ok = true;
-            f->n = static_cast<int>(put_digits(f->d, p < nd ? n : m.m));
-            f->exp = p < nd ? e + f->n - 1 : top;
-        }
-        return p == 1 ? 0 : p;  // "%.0g" is "%.1g"
+    double over = 1e-9 * (1 + 0x1p-20) + hair, under = 1e-9 * (1 - 0x1p-20) - hair;
+    // The units m lies from the nearest multiple of 10^drop, which every
+    // trial that keeps fewer digits rounds to: the dropped digits' worth.
+    auto gap_of = [&](int p) {
+        uint64_t unit = pow10[static_cast<size_t>(nd - p)], r = m.m % unit;
+        return static_cast<double>(r < unit - r ? r : unit - r) * place;
+    };
+    // That worth never grows with p, a multiple of 10^drop being one of
+    // 10^(drop - 1) too: the trials that surely fail come first, and a
+    // halving search finds the first that may not. hi = nd keeps all
+    // digits; 10 stands for none of the nine.
+    int lo = 1, hi = nd < 10 ? nd : 10;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (gap_of(mid) > over) lo = mid + 1;
+        else hi = mid;
     }
+    for (int p = lo; p <= 9; ++p) {
+        if (p >= nd) {
+            *d = m;
+            return p == 1 ? 0 : p;  // "%.0g" is "%.1g"
+        }
+        uint64_t n;
+        int e;
+        if (!round_to(a, m, nd - p, &n, &e)) return -1;
+        double worth = gap_of(p);
+        if (worth > over) continue;
+        if (!(worth < under) && !(std::fabs(x - std::copysign(read_decimal(n, e), x)) < 1e-9)) continue;
+        for (; n % 10 == 0; n /= 10) ++e;  // 2.96 to 2 digits: 30e-1 -> 3e0
+        *d = {n, e};
+        return p == 1 ? 0 : p;
+    }
+    // "%.10g": the shortest digits, rounded to ten where there are more.
+    uint64_t n = m.m;
+    int e = m.e;
+    if (nd > 10 && !round_to(a, m, nd - 10, &n, &e)) *known = false;
+    for (; *known && n % 10 == 0; n /= 10) ++e;
+    *d = {n, e};
     return 10;
+}
+
+// The same, its digits as found holds them.
+static int fewest_general(double x, found *f) {
+    decimal m, d;
+    bool known;
+    int decimals = general_trials(x, &m, &d, &known);
+    if (decimals < 0 || !f || !known) return decimals;
+    f->ok = true;
+    if (d.m == 0) {
+        f->n = 1, f->d[0] = '0', f->exp = 0;
+    } else {
+        f->n = static_cast<int>(put_digits(f->d, d.m));
+        f->exp = d.e + f->n - 1;
+    }
+    return decimals;
 }
 
 // The trials of the definition, "%.<i><letter>" read back, for i from 0 to

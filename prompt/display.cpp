@@ -221,6 +221,20 @@ static char *digits_back(char *end, uint64_t n, bool grouped) {
     return o;
 }
 
+// n 10^-decimals and its sign, grouped, ending at end; returns where its
+// text starts. decimals at most 19.
+//   24, 1 -> "2.4"    5, 3 -> "0.005"    1234567891, 3 -> "1,234,567.891"
+static char *fixed_back(char *end, uint64_t n, int decimals, bool neg) {
+    char *o = end;
+    if (decimals) {
+        for (int k = 0; k < decimals; ++k, n /= 10) *--o = static_cast<char>('0' + n % 10);
+        *--o = '.';
+    }
+    o = digits_back(o, n, true);
+    if (neg) *--o = '-';
+    return o;
+}
+
 // The label's " = ", the number and the text after it, in one write, as
 // write_value() writes them; *done false where the line would pass its
 // buffer, and the general path writes it. num has 16 bytes readable.
@@ -291,18 +305,8 @@ static bool quick_fixed(sv name, double x, bool single, sv s, size_t at, bool ne
         *count = write_short(name, big, len, post.data(), post.size(), newline && !has(post, "\n"), &done);
         return done;
     }
-    static constexpr uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
-                                        10000000000};
-    uint64_t scale = tens[decimals];
     char num[64];
-    char *end = num + 48, *o = end;
-    if (decimals) {
-        uint64_t f = n % scale;
-        for (int k = 0; k < decimals; ++k, f /= 10) *--o = static_cast<char>('0' + f % 10);
-        *--o = '.';
-    }
-    o = digits_back(o, n / scale, true);
-    if (std::signbit(x)) *--o = '-';
+    char *end = num + 48, *o = fixed_back(end, n, decimals, std::signbit(x));
     *count = write_short(name, o, static_cast<size_t>(end - o), post.data(), post.size(), newline && !has(post, "\n"), &done);
     return done;
 }
@@ -318,11 +322,46 @@ struct trials {
 };
 static int general(sv name, const void *value, sv s, int code, const traits &tr, const trials &g);
 
-// The same for the g letter, where the fewest decimals' digits are known
+// The g letter of a finite double, from the digits its trials found in
+// integers: their fixed text where "%g" writes one, else the engineering
+// form that replaces the exponent's. False where the trials must run one
+// by one, and the general path writes it.
+//   0.0123 -> 123e-4 -> "0.0123"    6.02214076e23 -> "602.214076 E21"
+static bool quick_general_double(sv name, double x, sv post, bool newline, long *count) {
+    decimal m, d;
+    bool known;
+    int decimals = general_trials(x, &m, &d, &known);
+    if (decimals < 0 || !known) return false;
+    int top = d.m ? d.e + digit_count(d.m) - 1 : 0;  // the first digit's place
+    char num[grouped_cap(float_chars + 10) + 16];
+    char *end = num + 48, *o;
+    if (top >= -4 && top < (decimals ? decimals : 1)) {
+        // Below 10^10 and with at most 13 decimals: 1e-4 to 9 digits is 0.000123456789.
+        uint64_t n = d.m;
+        for (int k = 0; k < d.e; ++k) n *= 10;
+        o = fixed_back(end, n, d.e < 0 ? -d.e : 0, std::signbit(x));
+    } else {
+        size_t len;
+        // A mantissa has three digits at most before its point, and no comma.
+        int e;
+        if (!eng_shortest(x, m, num, &len, &e)) e = eng(x, false, num, &len);
+        o = num, end = num + len;
+        *end++ = ' ', *end++ = 'E';
+        if (e < 0) *end++ = '-';
+        char *digits = digits_back(num + sizeof num, static_cast<uint64_t>(e < 0 ? -e : e), false);
+        end = std::copy(digits, num + sizeof num, end);
+    }
+    bool done;
+    *count = write_short(name, o, static_cast<size_t>(end - o), post.data(), post.size(), newline && !has(post, "\n"), &done);
+    return done;
+}
+
+// The same for the g letter of a float, where the fewest decimals' digits are known
 // and their text has no exponent: "lg", "lg\n", "g kPa".
 // Where it cannot, *g keeps the trials for the general path.
 static bool quick_general(sv name, double x, bool single, sv s, size_t at, bool newline, trials *g, long *count) {
     if (s[at] != 'g' || has(from(s, at + 1), "eE") || !std::isfinite(x)) return false;
+    if (!single) return quick_general_double(name, x, from(s, at + 1), newline, count);
     found &f = g->f;
     int decimals = g->decimals = fewest(x, single, 'g', &f);
     g->known = true;
@@ -337,35 +376,60 @@ static bool quick_general(sv name, double x, bool single, sv s, size_t at, bool 
     return done;
 }
 
-// The kind of the whole integer specifiers most calls are, "d", "ld",
-// "lu" and the like, at a glance, or -1: what classify() would find, with
-// no "%" and no newline.
-static int plain_kind(const char *spec) {
+// The kind of the plain specifiers most calls are, at a glance, or -1:
+// a length and d, i or u ("d", "ld", "lu"), or an optional l or L and f
+// or g ("lf", "g"), with a newline after them or not: what classify()
+// would find, with no "%" and no newline before the letter. *at: where
+// the letter stands.
+static int plain_kind(const char *spec, size_t *at) {
     if (!spec) return -1;
     const char *p = spec;
     int kind = 0;
-    if (*p == 'l' || *p == 'h') kind = *p == 'l' ? 2 : -2, p += p[1] == *p ? 2 : 1;
-    if ((*p != 'd' && *p != 'i' && *p != 'u') || p[1]) return -1;
-    return kind + (*p == 'u' ? FT_U : FT_D);
+    if (*p == 'f' || *p == 'g' || ((*p == 'l' || *p == 'L') && (p[1] == 'f' || p[1] == 'g'))) {
+        kind = *p == 'l' || *p == 'L' ? FT_LF : FT_F;
+        p += kind == FT_LF;
+    } else {
+        if (*p == 'l' || *p == 'h') kind = *p == 'l' ? 2 : -2, p += p[1] == *p ? 2 : 1;
+        if (*p != 'd' && *p != 'i' && *p != 'u') return -1;
+        kind += *p == 'u' ? FT_U : FT_D;
+    }
+    if (p[1] && (p[1] != '\n' || p[2])) return -1;
+    *at = static_cast<size_t>(p - spec);
+    return kind;
 }
 
 // vpr() for those, out of line so that neither path pays for the other's
-// frame; false where the line would not fit and the general path writes it.
-[[gnu::noinline]] static bool plain_call(const char *label, const void *value, int code, int *ret) {
+// frame; false where the line would not fit, or a value needs the general
+// path (an infinity, 1e30), which then writes it.
+[[gnu::noinline]] static bool plain_call(const char *label, const void *value, int code, const char *spec, size_t at,
+                                         int *ret) {
     sv name = label && *label ? sv(label) : sv();
+    const char *post = spec + at + 1;
+    size_t npost = *post != 0;
+    long n = -1;
+    bool done;
+    if (code >= FT_F) {
+        sv s(spec, at + 1 + npost);
+        double x = value_of(value, code);
+        trials g{};
+        done = quick_fixed(name, x, code == FT_F, s, at, false, &n) ||
+               quick_general(name, x, code == FT_F, s, at, false, &g, &n);
+        *ret = static_cast<int>(n);
+        return done;
+    }
     int64_t v = int_of(value, code);
     char num[48];
     char *end = num + 32, *o = digits_back(end, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v), code >= FT_D);
     if (v < 0) *--o = '-';
-    bool done;
-    long n = write_short(name, o, static_cast<size_t>(end - o), nullptr, 0, false, &done);
+    n = write_short(name, o, static_cast<size_t>(end - o), post, npost, false, &done);
     *ret = static_cast<int>(n);
     return done;
 }
 
 int vpr(const char *label, const void *value, const char *spec) {
-    int plain_code = plain_kind(spec), ret;
-    if (plain_code >= 0 && plain_call(label, value, plain_code, &ret)) return ret;
+    size_t at;
+    int plain_code = plain_kind(spec, &at), ret;
+    if (plain_code >= 0 && plain_call(label, value, plain_code, spec, at, &ret)) return ret;
     traits tr;
     int code = classify(spec, &tr);
     if (code < 0 || code > 9) return error_line();

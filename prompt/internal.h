@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "shortest.h"
+
 namespace prompt_impl {
 
 using sv = std::string_view;
@@ -128,9 +130,25 @@ bool fewest_fixed(double x, bool single, int *decimals, uint64_t *digits);
 // out has room for 48.   6.02214076e23 -> "602214076000000027262976"
 size_t put_whole(char *out, double a);
 
+// "%.<ndec>f" of a double: x with the fewest decimals, the text the
+// engineering form's mantissa takes. out holds float_chars + 10.
+//   2.4 -> "2.4"    602.214076 -> "602.214076"
+size_t put_fewest_fixed(char *out, double x);
+
 // |x| 10^prec rounded half to even, as printf rounds it, for prec 0 to 19;
 // false where it does not fit 64 bits.
 bool fixed_digits(double x, int prec, uint64_t *n);
+
+// fewest() for the g letter of a double, where its trials can be decided
+// in integers, else -1; *d the digits "%.<decimals>g" writes, n 10^e with
+// no trailing zero (n 0 for zero), where *known. *m: x's shortest
+// digits, where x is not zero.
+//   2.4 -> 1, 24e-1    0.1 + 0.2 -> 0, 3e-1    1234567.891 -> 10, 1234567891e-3
+int general_trials(double x, decimal *m, decimal *d, bool *known);
+
+// n 10^-prec and its sign, as "%.<prec>f" writes it: 24, 1 -> "2.4".
+// prec at most 19; out holds 48.
+size_t put_fixed(char *out, bool neg, uint64_t n, int prec);
 
 // "%.<p>g" of a value with those digits, its sign given apart.
 size_t put_general(char *out, bool neg, const found &f, int p, bool upper);
@@ -171,6 +189,10 @@ size_t lay_out(char *out, const conv &c, const piece &p);
 // least 32 bytes), sets *len and returns the exponent, a multiple of three.
 // single: the mantissa is a float throughout. Zero gives "0" and 0.
 int eng(double x, bool single, char *m, size_t *len);
+
+// The same for a double from its shortest digits d, where they decide it
+// (false where they do not, and eng() computes it).
+bool eng_shortest(double x, decimal d, char *m, size_t *len, int *exp);
 
 // Puts a comma before every third digit left of the integer part's end.
 // buf must hold grouped_cap(n). Returns the new length.

@@ -8,6 +8,7 @@
 
 #include "internal.h"
 #include "prompt.h"
+#include "shortest.h"
 
 namespace prompt_impl {
 
@@ -40,6 +41,33 @@ static int eng_digits(float f, char *m, size_t *len) {
     return eng_exp;
 }
 
+// A double's engineering form read off its shortest digits d, m 10^e,
+// where the steps of eng() below cannot but give the same: the point
+// moved to the exponent's multiple of three, D = m 10^(e - E), has at
+// most 8 decimals. Then
+// - the last bits of log10 do not move E: a floor misjudged by one moves
+//   it only where D is near 1 or 1000, and D lies 1e-8 or more from both
+//   or is 1 itself, x = 10^k, which gives "1 E k" whichever way log10
+//   rounds (a mantissa of 1000 at its decimals turns into the next
+//   power's 1);
+// - the computed mantissa lies within 1e-12 of D: a few roundings, each
+//   within 2^-52 of a number below 1000, and pow's own;
+// - so the trial at D's decimals reads back within 1e-9 of it, and every
+//   trial with fewer misses D by 1e-8 at least: D's text is the mantissa's.
+// Subnormal and huge values, where pow's range ends, are left to eng().
+//   0.0123: 123e-4, E -3 -> "12.3"    6.02214076e23: 602214076e15 -> "602.214076", 21
+bool eng_shortest(double x, decimal d, char *m, size_t *len, int *exp) {
+    int top = d.e + digit_count(d.m) - 1;
+    if (top < -300 || top > 300) return false;
+    int E = top >= 0 ? top / 3 * 3 : -((-top + 2) / 3 * 3), decimals = E - d.e;
+    if (decimals > 8) return false;
+    uint64_t n = d.m;
+    for (; decimals < 0; ++decimals) n *= 10;  // 1e7: 1e7, E 6 -> 10
+    *len = put_fixed(m, std::signbit(x), n, decimals);
+    *exp = E;
+    return true;
+}
+
 // 0.0123 -> mantissa 1.23, exponent -2 -> 12.3, -3 -> "12.3", returns -3
 // 12345  -> 1.2345, 4 -> 12.345, 3
 // 0.5    -> 5, -1 -> 50, -2 -> 500, -3
@@ -53,6 +81,8 @@ int eng(double x, bool single, char *m, size_t *len) {
     }
     if (single) return eng_digits(static_cast<float>(x), m, len);
     double a = x < 0 ? -x : x;
+    int shortcut;
+    if (std::isfinite(a) && eng_shortest(x, shortest(a), m, len, &shortcut)) return shortcut;
     auto e = static_cast<int16_t>(std::floor(std::log10(a)));
     // Below 1e-308, 10^-e is past the double range: scale in two steps.
     double mant = e < -308 ? a * 1e308 * std::pow(10.0, -e - 308) : a * std::pow(10.0, -e);
@@ -61,8 +91,7 @@ int eng(double x, bool single, char *m, size_t *len) {
         mant *= 10;
         --e;
     }
-    int decimals = fewest(mant, false, 'f');  // as ndec(&mant, "lf")
-    *len = put_float(m + (x < 0), mant, 'f', decimals);
+    *len = put_fewest_fixed(m + (x < 0), mant);  // the decimals ndec(&mant, "lf") finds
     // A mantissa that rounds to 1000 at its decimals is the next power's 1.
     if (*len >= 4 && std::memcmp(m + (x < 0), "1000", 4) == 0 && (*len == 4 || m[(x < 0) + 4] == '.')) {
         m[x < 0] = '1';

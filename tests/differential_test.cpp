@@ -225,6 +225,31 @@ TEST(Differential, NdecAndVprMatchSnprintfAndStrtod) {
     EXPECT_EQ(vpr_bad, 0u);
 }
 
+// The engineering form of a double is read off its shortest digits where
+// they have 8 decimals or fewer once the point moves: at and beside every
+// power of ten, where log10 may round either way, and the mantissas with
+// 8 and 9 decimals nearest 1 and 1000 there.
+TEST(Differential, EngineeringFormNearPowersOfTen) {
+    for (int k = -324; k <= 308; ++k) {
+        double p = read_back("1e" + std::to_string(k));
+        std::vector<double> xs = {p, std::nextafter(p, 0.0), std::nextafter(p, 2 * p)};
+        for (const char *m : {"1.00000001", "1.000000001", "999.99999999", "999.999999999", "999999.99999999"}) {
+            xs.push_back(read_back(std::string(m) + "e" + std::to_string(k)));
+        }
+        for (double x : xs) {
+            if (!std::isfinite(x) || x == 0) continue;
+            for (double v : {x, -x}) {
+                val b = ::v(v);
+                for (const char *spec : {"le", "lg"}) {
+                    std::string want = ref_vpr(v, false, spec[1]);
+                    std::string got = io::out_of([&] { vpr("", b.b, spec); });
+                    EXPECT_EQ(got, want) << spec << " " << std::hexfloat << v;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // ---- the formatter, directive by directive ----

@@ -138,6 +138,46 @@ TEST(Display, FloatingKinds) {
     for (const vpr_row &r : rows) check(r);
 }
 
+// The specifiers most calls write ("lf", "g\n", "ld") take a short path
+// of their own: each writes what the same specifier writes with a blank
+// after its letter, which goes the general way, but the blank; with a
+// label, and with values the short path hands on (an infinity, 1e30, a
+// float's exponent).
+std::string without_blank(const char *label, const void *x, const std::string &plain) {
+    size_t letter = plain.find_first_of("fgdiu");
+    std::string general = plain.substr(0, letter + 1) + " " + plain.substr(letter + 1);
+    std::string out = io::out_of([&] { vpr(label, x, general.c_str()); });
+    size_t blank = out.rfind(' ');
+    return blank == std::string::npos ? out : out.erase(blank, 1);
+}
+
+TEST(Display, PlainSpecifiersWriteWhatTheGeneralPathWrites) {
+    const double doubles[] = {2.4, -0.5, 0.0, -0.0, 1.0 / 3, 1234567.891, 6.02214076e23, 1e-7, 1e30, 999999999.5,
+                              0.00012345, inf, -inf, nan};
+    for (const char *label : {"", "x"}) {
+        for (double d : doubles) {
+            for (bool single : {false, true}) {
+                val x = single ? v(static_cast<float>(d)) : v(d);
+                for (const char *letter : {"f", "g"}) {
+                    std::string spec = std::string(single ? "" : "l") + letter;
+                    for (const std::string &plain : {spec, spec + "\n", single ? spec : "L" + std::string(letter)}) {
+                        std::string got = io::out_of([&] { vpr(label, x.b, plain.c_str()); });
+                        EXPECT_EQ(got, without_blank(label, x.b, plain))
+                            << '"' << plain << "\" of " << d << (single ? " (float)" : "");
+                    }
+                }
+            }
+        }
+        const int32_t ints[] = {0, -1, 1234567, -2147483647 - 1};
+        for (int32_t i : ints) {
+            for (const char *spec : {"ld", "ld\n", "li", "lu\n"}) {
+                std::string got = io::out_of([&] { vpr(label, &i, spec); });
+                EXPECT_EQ(got, without_blank(label, &i, spec)) << '"' << spec << "\" of " << i;
+            }
+        }
+    }
+}
+
 TEST(Display, IntegerCharacterAndTextKinds) {
     const vpr_row rows[] = {
         {"", v<int8_t>(-1), "hd", "-1", -2},
