@@ -227,7 +227,9 @@ static char *digits_back(char *end, uint64_t n, bool grouped) {
 static char *fixed_back(char *end, uint64_t n, int decimals, bool neg) {
     char *o = end;
     if (decimals) {
-        for (int k = 0; k < decimals; ++k, n /= 10) *--o = static_cast<char>('0' + n % 10);
+        int k = decimals;
+        for (; k >= 2; k -= 2, n /= 100) o -= 2, std::memcpy(o, digit_pairs + 2 * (n % 100), 2);
+        if (k) *--o = static_cast<char>('0' + n % 10), n /= 10;
         *--o = '.';
     }
     o = digits_back(o, n, true);
@@ -238,7 +240,7 @@ static char *fixed_back(char *end, uint64_t n, int decimals, bool neg) {
 // The label's " = ", the number and the text after it, in one write, as
 // write_value() writes them; *done false where the line would pass its
 // buffer, and the general path writes it. num has 16 bytes readable.
-static long write_short(sv name, const char *num, size_t nnum, const char *post, size_t npost, bool newline, bool *done) {
+[[gnu::always_inline]] inline long write_short(sv name, const char *num, size_t nnum, const char *post, size_t npost, bool newline, bool *done) {
     size_t head = name.empty() ? 0 : name.size() + 3, n = head + nnum + npost + newline;
     char line[512];
     *done = n <= sizeof line;
@@ -411,9 +413,14 @@ static int plain_kind(const char *spec, size_t *at) {
     if (code >= FT_F) {
         sv s(spec, at + 1 + npost);
         double x = value_of(value, code);
-        trials g{};
-        done = quick_fixed(name, x, code == FT_F, s, at, false, &n) ||
-               quick_general(name, x, code == FT_F, s, at, false, &g, &n);
+        if (spec[at] == 'f') {
+            done = quick_fixed(name, x, code == FT_F, s, at, false, &n);
+        } else if (code == FT_LF) {
+            done = std::isfinite(x) && quick_general_double(name, x, sv(post, npost), false, &n);
+        } else {
+            trials g{};
+            done = quick_general(name, x, true, s, at, false, &g, &n);
+        }
         *ret = static_cast<int>(n);
         return done;
     }
