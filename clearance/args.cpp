@@ -104,31 +104,30 @@ bool shortest_text(const char *begin, long whole, long fraction, bool point) {
 
 }  // namespace
 
-bool plain_decimal(std::string_view s, double *v, bool *shortest) {
+const char *scan_decimal(const char *p, const char *end, double *v, bool *shortest) {
     // Powers of ten a double holds exactly.
     static constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     auto digit = [](char ch) { return static_cast<unsigned>(ch - '0') < 10; };
-    const char *p = s.data(), *end = p + s.size();
-    if (p == end) return false;
+    if (p == end) return nullptr;
     bool neg = *p == '-', sign = neg || *p == '+';
-    const char *begin = p += sign;
-    // The digits as one integer w, and the point's place.
+    const char *begin = p += sign, *dot = nullptr;
+    // The digits as one integer w, and the point's place, in one pass.
     uint64_t w = 0;
-    while (p < end && digit(*p)) w = w * 10 + static_cast<uint64_t>(*p++ - '0');
-    long whole = p - begin, fraction = 0;
-    bool point = p < end && *p == '.';
-    if (point) {
-        const char *frac = ++p;
-        while (p < end && digit(*p)) w = w * 10 + static_cast<uint64_t>(*p++ - '0');
-        fraction = p - frac;
+    for (; p < end; ++p) {
+        unsigned d = static_cast<unsigned>(*p - '0');
+        if (d < 10) w = w * 10 + d;
+        else if (*p == '.' && !dot) dot = p;
+        else break;
     }
-    if (whole + fraction == 0) return false;  // no digit: ".", "-", ""
+    bool point = dot;
+    long whole = (point ? dot : p) - begin, fraction = point ? p - dot - 1 : 0;
+    if (whole + fraction == 0) return nullptr;  // no digit: ".", "-", ""
     if (whole + fraction > 19) {
         // Past 19 digits w has wrapped, unless leading zeros made them.
         long zeros = 0;
         for (const char *q = begin; q < p && (*q == '0' || *q == '.'); ++q) zeros += *q == '0';
-        if (whole + fraction - zeros > 19) return false;
+        if (whole + fraction - zeros > 19) return nullptr;
     }
     long scale = -fraction;
     bool exponent = p < end && (*p == 'e' || *p == 'E');
@@ -138,16 +137,26 @@ bool plain_decimal(std::string_view s, double *v, bool *shortest) {
         const char *first = p;
         long e = 0;
         for (; p < end && digit(*p) && e < 1000; ++p) e = e * 10 + (*p - '0');
-        if (p == first) return false;
+        if (p == first) return nullptr;
         scale += eneg ? -e : e;
     }
     // Clinger's fast path: w and 10^|scale| are both exact doubles, so the
     // one product or quotient is correctly rounded, as strtod's result is.
-    if (p != end || w > uint64_t{1} << 53 || scale < -22 || scale > 22) return false;
+    if (w > uint64_t{1} << 53 || scale < -22 || scale > 22) return nullptr;
     double d = static_cast<double>(w);
     d = scale < 0 ? d / exact[-scale] : d * exact[scale];
     *v = neg ? -d : d;
     if (shortest) *shortest = !exponent && !(sign && !neg) && shortest_text(begin, whole, fraction, point);
+    return p;
+}
+
+bool plain_decimal(std::string_view s, double *v, bool *shortest) {
+    double x;
+    bool sh;
+    const char *end = s.data() + s.size();
+    if (scan_decimal(s.data(), end, &x, &sh) != end || s.empty()) return false;
+    *v = x;
+    if (shortest) *shortest = sh;
     return true;
 }
 

@@ -24,6 +24,9 @@ namespace {
 
 bool blank(char ch) { return ch == ' ' || ch == '\t'; }
 
+// A field's most characters but one, its blanks and quotes taken off.
+constexpr long field_most = 512;
+
 std::string_view trim(std::string_view s) {
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
@@ -37,7 +40,7 @@ bool field(std::string_view s, double *v, std::string_view *echo) {
     s = trim(s);
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = std::string_view(s.data() + 1, s.size() - 2);
     *echo = {};
-    char buf[512];
+    char buf[field_most];
     if (s.size() >= sizeof buf) return false;
     bool shortest;
     if (plain_decimal(s, v, &shortest)) {
@@ -125,10 +128,22 @@ bool next_field(std::string_view *line, std::string_view *f) {
 
 int csv_numbers(std::string_view line, double *v, int most, std::string_view *echo) {
     std::string_view f, unused;
+    const char *p = line.data(), *end = p + line.size();
     for (int i = 0; i < most; ++i) {
-        bool more = next_field(&line, &f);
-        if (!field(f, v + i, echo ? echo + i : &unused)) return 0;
-        if (!more) return i + 1;
+        // Most fields are a plain decimal straight up to the comma, read
+        // in one pass; blanks, quotes and the rest go the whole field's way.
+        bool shortest;
+        const char *stop = scan_decimal(p, end, v + i, &shortest);
+        if (stop && (stop == end || *stop == ',') && stop - p < field_most) {
+            if (echo) echo[i] = shortest ? std::string_view(p, static_cast<size_t>(stop - p)) : std::string_view();
+        } else {
+            std::string_view rest(p, static_cast<size_t>(end - p));
+            bool more = next_field(&rest, &f);
+            if (!field(f, v + i, echo ? echo + i : &unused)) return 0;
+            stop = more ? rest.data() - 1 : end;
+        }
+        if (stop == end) return i + 1;
+        p = stop + 1;
     }
     return 0;
 }
@@ -155,15 +170,30 @@ int csv_names(std::string_view line) {
     return 0;
 }
 
-csv_result csv_compute(const crank &k, const outline *o) {
-    csv_result r{};
+namespace {
+
+// Every member but the note's unused bytes: zeroing all of a row's
+// result, and copying it, would cost more than its numbers' text.
+void clear(csv_result *r) {
+    r->dims = r->report = r->least = r->rod = false;
+    r->k = {};
+    for (std::string_view &t : r->text) t = {};
+    r->phi = r->clearance = r->least_angle = r->least_phi = r->least_clearance = 0;
+    r->rod_clearance = r->rod_angle = 0;
+    r->rod_part = {};
+    r->note[0] = 0;
+}
+
+// csv_compute() into *out, which clear() has set.
+void compute(const crank &k, const outline *o, csv_result *out) {
+    csv_result &r = *out;
     r.dims = true;
     r.k = k;
     worst w = solve(k);
     reason m;
     if (const char *why = unfit(k, w, &m)) {
         note(&r, "cannot compute: ", why);
-        return r;
+        return;
     }
     r.report = true;
     r.phi = w.phi;
@@ -171,27 +201,35 @@ csv_result csv_compute(const crank &k, const outline *o) {
     turn t;
     if (const char *why = over_a_turn(k, &t, &m)) {
         note(&r, "no least clearance over a turn: ", why);
-        return r;
+        return;
     }
     r.least = true;
     r.least_angle = t.theta * degrees_per_radian;
     r.least_phi = t.phi * degrees_per_radian;
     r.least_clearance = t.clearance;
-    if (!o) return r;
+    if (!o) return;
     if (!(o->width >= 0) || !(o->big_end >= 0)) {
         note(&r, "no least clearance of the rod's outline: ",
              !(o->width >= 0) ? "the rod width must be 0 or more" : "the big end radius must be 0 or more");
-        return r;
+        return;
     }
     rod_least rl = least_rod(k, t, *o);
     if (const char *why = no_rod(rl)) {
         note(&r, "no least clearance of the rod's outline: ", why);
-        return r;
+        return;
     }
     r.rod = true;
     r.rod_clearance = rl.clearance;
     r.rod_angle = rl.theta * degrees_per_radian;
     r.rod_part = rl.by;
+}
+
+}  // namespace
+
+csv_result csv_compute(const crank &k, const outline *o) {
+    csv_result r;
+    clear(&r);
+    compute(k, o, &r);
     return r;
 }
 
@@ -291,11 +329,12 @@ void take_line(table *t, std::string_view s, bool cut) {
         if (!t->started) header(t, t->given || names == 6 || fields == 6);
         if (names) return;
     }
-    csv_result r{};
+    csv_result r;
+    clear(&r);
     if (fields == 4 || (fields == 6 && t->rod)) {
         outline o{fields == 6 ? v[4] : 0, fields == 6 ? v[5] : 0};
         const outline *body = fields == 6 ? &o : t->rod ? t->given : nullptr;
-        r = csv_compute({v[0], v[1], v[2], v[3]}, body);
+        compute({v[0], v[1], v[2], v[3]}, body, &r);
         for (int i = 0; i < 4; ++i) r.text[i] = text[i];
     } else {
         char why[64];

@@ -36,10 +36,12 @@ worst solve(const crank &k) {
 #define DOUBLE_RANGE "1.8e308"
 
 const char *unfit(const crank &k, const worst &w, reason *m) {
+    // v - v is 0 for a finite v and NaN for the rest, and a NaN stays in
+    // the sum: one test for all ten, with no branch each.
     const double shown[] = {w.phi, w.dist, w.d34, w.d45, w.d35, w.d23, w.d13, w.d12, w.d14, w.d25};
-    bool finite = true;
-    for (double v : shown) finite = finite && std::isfinite(v);
-    if (finite) return nullptr;
+    double any = 0;
+    for (double v : shown) any += v - v;
+    if (any == 0) return nullptr;
     const char *names[] = {"connecting rod length", "crank radius", "cylinder bottom height", "cylinder diameter"};
     const double given[] = {k.length, k.radius, k.height, k.diameter};
     const char *why = nullptr;

@@ -74,9 +74,19 @@ TEST(Csv, CommonNumbersReadAsStrtodReadsThem) {
         if (rng() % 3 == 0) t += (rng() % 2 ? "e" : "E") + std::to_string(static_cast<int>(rng() % 60) - 30);
         double fast, slow = std::strtod(t.c_str(), nullptr);
         bool shortest;
-        if (!plain_decimal(t, &fast, &shortest)) continue;
+        // In a line, with more after it, as a row's field is read: the
+        // same number, up to the comma.
+        std::string line = t + ",38.5,85,81";
+        double in_line;
+        const char *stop = scan_decimal(line.data(), line.data() + line.size(), &in_line);
+        if (!plain_decimal(t, &fast, &shortest)) {
+            EXPECT_TRUE(!stop || *stop != ',') << line;
+            continue;
+        }
         ++taken;
         ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << t;
+        ASSERT_EQ(stop, line.data() + t.size()) << line;
+        ASSERT_EQ(std::memcmp(&in_line, &slow, sizeof fast), 0) << line;
         // A text said to be the shortest is, byte for byte, what the row
         // would write in its place.
         char text[48];
