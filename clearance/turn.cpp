@@ -425,11 +425,17 @@ bool fast_least(const crank &k, const unit &u, turn *t) {
     double eps = (u.kr + ah + 2 * u.rho + 1) * 0x1p-48, grid_eps = eps * 256;
     constexpr int cells = 12;
     double h = (t->to - t->from) / cells;
+    // The grid turns from 0 (t->from) by h, as turning() would, without
+    // the sine and cosine of 0.
     std::array<sample_point, cells + 1> p;
-    turning(t->from, h, cells + 1, [&](int i, double s, double c) {
-        double q = lean_cos(u, s, c);
-        p[static_cast<size_t>(i)] = {t->from + h * i, s, c, q, rod_slope(u, s, c, q), 0};
-    });
+    double ds = std::sin(h), dc = std::cos(h), gs = 0, gc = 1;
+    for (int i = 0; i <= cells; ++i) {
+        double q = lean_cos(u, gs, gc);
+        p[static_cast<size_t>(i)] = {h * i, gs, gc, q, rod_slope(u, gs, gc, q), 0};
+        double next_s = gs * dc + gc * ds;
+        gc = gc * dc - gs * ds;
+        gs = next_s;
+    }
     // The last cell that surely falls, and the first that surely rises;
     // none surely falls after that.
     double sure = m1 * h + 4 * grid_eps;
