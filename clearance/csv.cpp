@@ -53,17 +53,11 @@ bool field(std::string_view s, double *v, std::string_view *echo) {
     return number(buf, v);
 }
 
-// Text appended to a row, cut at its end.
-struct row_text {
-    char *out;
-    size_t cap, n;
-};
-
-void put(row_text *r, std::string_view s) {
-    size_t k = std::min(s.size(), r->cap - r->n);
-    char *o = r->out + r->n;
+// Text at o, which has room for it; returns its end. A number's few
+// bytes go as two overlapping moves, with no call.
+char *put(char *o, std::string_view s) {
+    size_t k = s.size();
     const char *from = s.data();
-    // A number's few bytes as two overlapping moves, with no call.
     if (k >= 8 && k <= 16) {
         std::memcpy(o, from, 8);
         std::memcpy(o + k - 8, from + k - 8, 8);
@@ -75,30 +69,22 @@ void put(row_text *r, std::string_view s) {
     } else {
         std::memcpy(o, from, k);
     }
-    r->n += k;
+    return o + k;
 }
 
 // The shortest text that reads back to the same double, as std::to_chars
-// writes it.
-void put(row_text *r, double v) {
-    if (r->cap - r->n >= 48) {
-        r->n += prompt_impl::put_shortest(r->out + r->n, v);
-        return;
+// writes it; o has room for 48.
+char *put(char *o, double v) { return o + prompt_impl::put_shortest(o, v); }
+
+char *put_note(char *o, std::string_view note) {
+    if (note.find_first_of(",\"\r\n") == std::string_view::npos) return put(o, note);
+    *o++ = '"';
+    for (char ch : note) {
+        if (ch == '"') *o++ = '"';
+        *o++ = ch;
     }
-    char buf[48];
-    put(r, std::string_view(buf, prompt_impl::put_shortest(buf, v)));
-}
-
-// One character, as the row's commas are.
-void put(row_text *r, char ch) {
-    if (r->n < r->cap) r->out[r->n++] = ch;
-}
-
-void put_note(row_text *r, std::string_view note) {
-    if (note.find_first_of(",\"\r\n") == std::string_view::npos) return put(r, note);
-    put(r, "\"");
-    for (char ch : note) put(r, ch == '"' ? std::string_view("\"\"") : std::string_view(&ch, 1));
-    put(r, "\"");
+    *o++ = '"';
+    return o;
 }
 
 void note(csv_result *r, const char *what, const char *why) {
@@ -233,44 +219,43 @@ csv_result csv_compute(const crank &k, const outline *o) {
     return r;
 }
 
-size_t csv_row(const csv_result &r, bool rod, char *out, size_t cap) {
-    row_text t{out, cap, 0};
+size_t csv_row(const csv_result &r, bool rod, char *out) {
+    char *o = out;
     const double dims[] = {r.k.length, r.k.radius, r.k.height, r.k.diameter};
     const double results[] = {r.phi, r.clearance, r.least_angle, r.least_phi, r.least_clearance};
     for (int i = 0; i < 4; ++i) {
-        if (r.dims && !r.text[i].empty()) put(&t, r.text[i]);
-        else if (r.dims) put(&t, dims[i]);
-        put(&t, ',');
+        if (r.dims && !r.text[i].empty()) o = put(o, r.text[i]);
+        else if (r.dims) o = put(o, dims[i]);
+        *o++ = ',';
     }
-    size_t angle_at = 0, angle_end = 0;  // least_angle's text, which the beam's angle repeats
+    const char *angle = nullptr, *angle_end = nullptr;  // least_angle's text, which the beam's angle repeats
     for (int i = 0; i < 5; ++i) {
-        if (i == 2) angle_at = t.n;
-        if (i < 2 ? r.report : r.least) put(&t, results[i]);
-        if (i == 2) angle_end = t.n;
-        put(&t, ',');
+        if (i == 2) angle = o;
+        if (i < 2 ? r.report : r.least) o = put(o, results[i]);
+        if (i == 2) angle_end = o;
+        *o++ = ',';
     }
     if (rod) {
         if (r.rod) {
-            put(&t, r.rod_clearance);
-            put(&t, ',');
-            if (r.least && r.rod_angle == r.least_angle && angle_end < t.n) {
-                char same[48];
-                size_t n = angle_end - angle_at;
-                std::memcpy(same, t.out + angle_at, n);
-                put(&t, std::string_view(same, n));
+            o = put(o, r.rod_clearance);
+            *o++ = ',';
+            if (r.least && r.rod_angle == r.least_angle && angle < angle_end) {
+                size_t n = static_cast<size_t>(angle_end - angle);
+                std::memmove(o, angle, n);
+                o += n;
             } else {
-                put(&t, r.rod_angle);
+                o = put(o, r.rod_angle);
             }
-            put(&t, ',');
-            put(&t, part_name(r.rod_part));
-            put(&t, ",");
+            *o++ = ',';
+            o = put(o, part_name(r.rod_part));
+            *o++ = ',';
         } else {
-            put(&t, ",,,");
+            o = put(o, ",,,");
         }
     }
-    put_note(&t, r.note);
-    put(&t, "\r\n");
-    return t.n;
+    o = put_note(o, r.note);
+    *o++ = '\r', *o++ = '\n';
+    return static_cast<size_t>(o - out);
 }
 
 namespace {
@@ -290,7 +275,6 @@ struct table {
 // Rows wait here, and go out in one write before each read and when the
 // room runs short: a write per row would cost more than its numbers.
 char pending[1 << 16];
-constexpr size_t row_room = 1024;  // csv_row's most, with room to spare
 
 void drain(table *t) {
     if (t->pending) std::fwrite(pending, 1, t->pending, t->out);
@@ -343,8 +327,8 @@ void take_line(table *t, std::string_view s, bool cut) {
         note(&r, "", why);
     }
     if (r.note[0]) t->status = 1;
-    if (sizeof pending - t->pending < row_room) drain(t);
-    t->pending += csv_row(r, t->rod, pending + t->pending, row_room);
+    if (sizeof pending - t->pending < csv_row_most) drain(t);
+    t->pending += csv_row(r, t->rod, pending + t->pending);
 }
 
 }  // namespace

@@ -79,9 +79,13 @@ struct csv_result {
 // nullptr, as a single run would.
 csv_result csv_compute(const crank &k, const outline *o = nullptr);
 
-// Writes a row, RFC 4180, with CR LF, and the rod's columns where rod;
-// returns its length (cap >= 512).
-size_t csv_row(const csv_result &r, bool rod, char *out, size_t cap);
+// Writes a row, RFC 4180, with CR LF, and the rod's columns where rod,
+// to out, which has room for csv_row_most; returns its length. The most
+// is thirteen numbers of 25 characters, a part's name, the note's 159
+// quoted with every quote doubled, the commas, and the slack of whole-word
+// copies past the end.
+constexpr size_t csv_row_most = 1024;
+size_t csv_row(const csv_result &r, bool rod, char *out);
 
 // Reads CSV from the file descriptor in and writes rows to out as each
 // line is read, the rod's outline given holding for rows without their

@@ -122,10 +122,10 @@ TEST(Csv, CommonNumbersReadAsStrtodReadsThem) {
 TEST(Csv, RowsQuoteTheirNotesWhenTheyMust) {
     csv_result r{};
     std::snprintf(r.note, sizeof r.note, "%s", "a, \"quoted\" note");
-    char row[1024];
-    EXPECT_EQ(std::string(row, csv_row(r, false, row, sizeof row)), ",,,,,,,,,\"a, \"\"quoted\"\" note\"\r\n");
+    char row[csv_row_most];
+    EXPECT_EQ(std::string(row, csv_row(r, false, row)), ",,,,,,,,,\"a, \"\"quoted\"\" note\"\r\n");
     csv_result fine = csv_compute({2.4, 0.6, 1.5, 1});
-    EXPECT_EQ(std::string(row, csv_row(fine, false, row, sizeof row)),
+    EXPECT_EQ(std::string(row, csv_row(fine, false, row)),
               "2.4,0.6,1.5,1,14.036243467926427,0.2488746876271655,63.81203796383776,12.96394018152212,"
               "0.23967254318819137,\r\n");
 }
