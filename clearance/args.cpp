@@ -3,6 +3,7 @@
 #include "args.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cerrno>
 #include <cstdarg>
@@ -104,7 +105,48 @@ bool shortest_text(const char *begin, long whole, long fraction, bool point) {
 
 }  // namespace
 
-const char *scan_decimal(const char *p, const char *end, double *v, bool *shortest) {
+namespace {
+
+// The digits and point of a number that ends within the 8 bytes at p, in
+// one word: each byte's digit by XOR, the bytes that are none (the top
+// bit of each, added to without carries), the point taken out, the
+// digits moved to the top and summed in pairs, pairs of pairs, and
+// fours, by three multiplies. False where the number may go on past
+// the word, or has no digit; the loop over characters reads it then.
+//   "330.912," -> 330912, 3 whole and 3 after the point, ending at ","
+bool word_digits(const char *p, uint64_t *w, long *whole, long *fraction, bool *point) {
+    uint64_t raw;
+    std::memcpy(&raw, p, 8);
+    uint64_t x = raw ^ 0x3030303030303030;
+    uint64_t stray = (((x & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | x) & 0x8080808080808080;
+    if (!stray) return false;
+    int a = std::countr_zero(stray) / 8, n;
+    uint64_t digits = x;
+    *point = (raw >> (8 * a) & 0xff) == '.';
+    if (*point) {
+        uint64_t after = stray & ~((uint64_t{2} << (8 * a + 7)) - 1);  // the strays past the point
+        if (!after) return false;
+        int b = std::countr_zero(after) / 8;
+        n = b - 1;
+        uint64_t below = x & ((uint64_t{1} << (8 * a)) - 1);
+        digits = below | (x >> (8 * a + 8)) << (8 * a);
+        *whole = a, *fraction = b - a - 1;
+    } else {
+        n = a;
+        *whole = a, *fraction = 0;
+    }
+    if (n == 0) return false;
+    digits <<= 8 * (8 - n);
+    digits = digits * 10 + (digits >> 8);
+    digits = ((digits & 0x000000ff000000ff) * (100 + (1000000ull << 32)) +
+              ((digits >> 16) & 0x000000ff000000ff) * (1 + (10000ull << 32))) >> 32;
+    *w = digits;
+    return true;
+}
+
+}  // namespace
+
+const char *scan_decimal(const char *p, const char *end, double *v, bool *shortest, const char *readable) {
     // Powers of ten a double holds exactly.
     static constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -112,16 +154,26 @@ const char *scan_decimal(const char *p, const char *end, double *v, bool *shorte
     if (p == end) return nullptr;
     bool neg = *p == '-', sign = neg || *p == '+';
     const char *begin = p += sign, *dot = nullptr;
-    // The digits as one integer w, and the point's place, in one pass.
+    // The digits as one integer w, and the point's place: from one word
+    // where eight bytes can be read and the number ends within them,
+    // else in one pass over the characters.
     uint64_t w = 0;
-    for (; p < end; ++p) {
-        unsigned d = static_cast<unsigned>(*p - '0');
-        if (d < 10) w = w * 10 + d;
-        else if (*p == '.' && !dot) dot = p;
-        else break;
+    long whole, fraction;
+    bool point;
+    if (std::endian::native == std::endian::little && (readable ? readable : end) - p >= 8 &&
+        word_digits(p, &w, &whole, &fraction, &point) && whole + point + fraction <= end - p) {
+        p += whole + point + fraction;
+    } else {
+        w = 0;
+        for (; p < end; ++p) {
+            unsigned d = static_cast<unsigned>(*p - '0');
+            if (d < 10) w = w * 10 + d;
+            else if (*p == '.' && !dot) dot = p;
+            else break;
+        }
+        point = dot;
+        whole = (point ? dot : p) - begin, fraction = point ? p - dot - 1 : 0;
     }
-    bool point = dot;
-    long whole = (point ? dot : p) - begin, fraction = point ? p - dot - 1 : 0;
     if (whole + fraction == 0) return nullptr;  // no digit: ".", "-", ""
     if (whole + fraction > 19) {
         // Past 19 digits w has wrapped, unless leading zeros made them.

@@ -51,8 +51,11 @@ bool plain_decimal(std::string_view s, double *v, bool *shortest = nullptr);
 
 // The same for the number that starts at p and ends where its text does,
 // before end: where it stops (a comma, say), or nullptr where no such
-// number starts at p.   "38.5,131" -> 38.5, at ",131"
-const char *scan_decimal(const char *p, const char *end, double *v, bool *shortest = nullptr);
+// number starts at p. Memory up to readable, past end, may be read
+// (none past end where it is null); what lies there is not the number's.
+//   "38.5,131" -> 38.5, at ",131"
+const char *scan_decimal(const char *p, const char *end, double *v, bool *shortest = nullptr,
+                         const char *readable = nullptr);
 
 // Whether text is a number in that form that is not 0, yet below the
 // smallest double: "1e-400".

@@ -112,14 +112,14 @@ bool next_field(std::string_view *line, std::string_view *f) {
 
 }  // namespace
 
-int csv_numbers(std::string_view line, double *v, int most, std::string_view *echo) {
+int csv_numbers(std::string_view line, double *v, int most, std::string_view *echo, const char *readable) {
     std::string_view f, unused;
     const char *p = line.data(), *end = p + line.size();
     for (int i = 0; i < most; ++i) {
         // Most fields are a plain decimal straight up to the comma, read
         // in one pass; blanks, quotes and the rest go the whole field's way.
         bool shortest;
-        const char *stop = scan_decimal(p, end, v + i, &shortest);
+        const char *stop = scan_decimal(p, end, v + i, &shortest, readable);
         if (stop && (stop == end || *stop == ',') && stop - p < field_most) {
             if (echo) echo[i] = shortest ? std::string_view(p, static_cast<size_t>(stop - p)) : std::string_view();
         } else {
@@ -303,7 +303,7 @@ void take_line(table *t, std::string_view s, bool cut) {
     if (!cut && (bare.empty() || bare.front() == '#')) return;
     double v[6];
     std::string_view text[6];
-    int fields = cut ? 0 : csv_numbers(s, v, 6, text);
+    int fields = cut ? 0 : csv_numbers(s, v, 6, text, s.data() + s.size() + 8);
     if (!t->seen) {
         // The first line may be the names. The header, as asked: the rod's
         // columns with --rod-width or --big-end, or where the first line
@@ -343,7 +343,10 @@ int csv_run(int in, FILE *out, const outline *given) {
     if (given) header(&t, true);
     // The longest line, its CR and its LF: the limit is the same for both
     // line ends.
-    static char buf[csv_line_most + 2];
+    // Eight bytes past it may be read as one word with a line's last
+    // field, and are never part of a line.
+    constexpr size_t room = csv_line_most + 2;
+    static char buf[room + 8];
     size_t have = 0, start = 0;
     bool too_long = false;
     while (!std::ferror(out)) {
@@ -360,13 +363,13 @@ int csv_run(int in, FILE *out, const outline *given) {
         std::memmove(buf, buf + start, have - start);
         have -= start;
         start = 0;
-        if (have == sizeof buf) too_long = true, have = 0;
+        if (have == room) too_long = true, have = 0;
         drain(&t);
         std::fflush(out);
 #ifdef _WIN32
-        int n = _read(in, buf + have, static_cast<unsigned>(sizeof buf - have));
+        int n = _read(in, buf + have, static_cast<unsigned>(room - have));
 #else
-        ssize_t n = read(in, buf + have, sizeof buf - have);
+        ssize_t n = read(in, buf + have, room - have);
         if (n < 0 && errno == EINTR) continue;
 #endif
         if (n > 0) {

@@ -51,8 +51,10 @@ constexpr size_t csv_line_most = 1 << 16;
 // numbers, each perhaps between blanks or double quotes, into v; returns
 // how many, or 0 when a field is no number or there are more than most.
 // With echo (most views), each number's own text where it is already the
-// text the row would write for it, else an empty view.
-int csv_numbers(std::string_view line, double *v, int most, std::string_view *echo = nullptr);
+// text the row would write for it, else an empty view. Memory past the
+// line up to readable may be read, none where it is null.
+int csv_numbers(std::string_view line, double *v, int most, std::string_view *echo = nullptr,
+                const char *readable = nullptr);
 
 // The same for exactly four numbers, the four dimensions.
 bool csv_engine(std::string_view line, crank *k);

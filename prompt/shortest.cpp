@@ -156,7 +156,10 @@ inline void count_digits(char *out, uint64_t n, int count) {
     if (count > 8) {
         n /= 100000000;
         put8(buf + 8, static_cast<uint32_t>(n % 100000000));
-        if (count > 16) put8(buf, static_cast<uint32_t>(n / 100000000));
+        // A double's 17th digit alone, the most common case past 16.
+        uint64_t top = n / 100000000;
+        if (count == 17) buf[7] = static_cast<char>('0' + top);
+        else if (count > 16) put8(buf, static_cast<uint32_t>(top));
     }
     std::memcpy(out, buf + 24 - count, 24);  // the slack past count is room, not text
 }
