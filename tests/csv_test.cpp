@@ -56,6 +56,17 @@ TEST(Csv, Fields) {
     EXPECT_EQ(k.diameter, 81);
     EXPECT_TRUE(csv_names("length,radius,height,diameter"));
     EXPECT_FALSE(csv_names("length,radius,height"));
+    // Memory past the line may be read, and is not the line's: digits and
+    // a point there do not lengthen its last number.
+    for (const char *after : {"5678.9123", ".5e3,,,,,", "\n131,38.5"}) {
+        std::string buf = std::string("1,2,3.25,4") + after;
+        double v[4];
+        std::string_view echo[4];
+        ASSERT_EQ(csv_numbers(std::string_view(buf.data(), 10), v, 4, echo, buf.data() + 18), 4) << after;
+        EXPECT_EQ(v[2], 3.25);
+        EXPECT_EQ(v[3], 4) << after;
+        EXPECT_EQ(echo[3], "4") << after;
+    }
 }
 
 // The common number's reading, without strtod, against strtod, bit for
