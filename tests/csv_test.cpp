@@ -58,7 +58,7 @@ TEST(Csv, Fields) {
     EXPECT_FALSE(csv_names("length,radius,height"));
     // Memory past the line may be read, and is not the line's: digits and
     // a point there do not lengthen its last number.
-    for (const char *after : {"5678.9123", ".5e3,,,,,", "\n131,38.5"}) {
+    for (const char *after : {"5678.9123", ".5,,,,,,,", "5,,,,,,,,", "\n131,38.5"}) {
         std::string buf = std::string("1,2,3.25,4") + after;
         double v[4];
         std::string_view echo[4];
