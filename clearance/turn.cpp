@@ -414,6 +414,17 @@ void rotate(double s, double c, double d, double *ns, double *nc) {
     *ns = s2;
 }
 
+// The double beside x > 0, above it where up, as nextafter gives it: one
+// more or less in its bits, without the call.
+double beside(double x, bool up) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (!(x > 0 && x < INFINITY)) return std::nextafter(x, up ? INFINITY : -INFINITY);
+    bits = up ? bits + 1 : bits - 1;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
 bool fast_least(const crank &k, const unit &u, turn *t) {
     if (!(u.rho <= 0.5) || !(k.height >= k.radius) || !(t->from == 0) || !(u.k >= u.r / 256) || !(u.r >= u.k / 256) ||
         !std::isfinite(u.kr) || !std::isfinite(u.h) || !foot_on_rod(u))
@@ -484,7 +495,7 @@ bool fast_least(const crank &k, const unit &u, turn *t) {
     // change of sign, the one where it is least in size, as the careful
     // search's Brent ends on, whatever Newton's start; a step or two.
     for (int step = 0; step < 4 && v != 0; ++step) {
-        double next = std::nextafter(theta, v > 0 ? -INFINITY : INFINITY);
+        double next = beside(theta, v < 0);
         double ns = std::sin(next), nc = std::cos(next), nq = lean_cos(u, ns, nc), nv = rod_slope(u, ns, nc, nq);
         if (!(std::fabs(nv) < std::fabs(v))) break;
         bool crossed = (nv > 0) != (v > 0);
