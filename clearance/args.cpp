@@ -154,26 +154,32 @@ const char *scan_decimal(const char *p, const char *end, double *v, bool *shorte
     if (p == end) return nullptr;
     bool neg = *p == '-', sign = neg || *p == '+';
     const char *begin = p += sign, *dot = nullptr;
-    // The digits as one integer w, and the point's place: from one word
-    // where eight bytes can be read and the number ends within them,
-    // else in one pass over the characters.
     uint64_t w = 0;
     long whole, fraction;
     bool point;
+    // Most numbers, "330.912": from one word, where eight bytes can be read
+    // and the number ends within them with no exponent. Its 7 digits at
+    // most are an exact double, and 10^fraction too.
     if (std::endian::native == std::endian::little && (readable ? readable : end) - p >= 8 &&
         word_digits(p, &w, &whole, &fraction, &point) && whole + point + fraction <= end - p) {
-        p += whole + point + fraction;
-    } else {
-        w = 0;
-        for (; p < end; ++p) {
-            unsigned d = static_cast<unsigned>(*p - '0');
-            if (d < 10) w = w * 10 + d;
-            else if (*p == '.' && !dot) dot = p;
-            else break;
+        const char *stop = p + whole + point + fraction;
+        if (stop == end || (*stop != 'e' && *stop != 'E')) {
+            double d = static_cast<double>(w) / exact[fraction];
+            *v = neg ? -d : d;
+            if (shortest) *shortest = !(sign && !neg) && shortest_text(begin, whole, fraction, point);
+            return stop;
         }
-        point = dot;
-        whole = (point ? dot : p) - begin, fraction = point ? p - dot - 1 : 0;
     }
+    // The digits as one integer w, and the point's place, in one pass.
+    w = 0;
+    for (; p < end; ++p) {
+        unsigned d = static_cast<unsigned>(*p - '0');
+        if (d < 10) w = w * 10 + d;
+        else if (*p == '.' && !dot) dot = p;
+        else break;
+    }
+    point = dot;
+    whole = (point ? dot : p) - begin, fraction = point ? p - dot - 1 : 0;
     if (whole + fraction == 0) return nullptr;  // no digit: ".", "-", ""
     if (whole + fraction > 19) {
         // Past 19 digits w has wrapped, unless leading zeros made them.
