@@ -166,7 +166,10 @@ const char *scan_decimal(const char *p, const char *end, double *v, bool *shorte
         if (stop == end || (*stop != 'e' && *stop != 'E')) {
             double d = static_cast<double>(w) / exact[fraction];
             *v = neg ? -d : d;
-            if (shortest) *shortest = !(sign && !neg) && shortest_text(begin, whole, fraction, point);
+            // "330.912": a point between digits, neither end a 0, is the
+            // shortest text of at most 15 digits; the rest ask the rule.
+            bool plain = point && whole && fraction && *begin != '0' && stop[-1] != '0';
+            if (shortest) *shortest = !(sign && !neg) && (plain || shortest_text(begin, whole, fraction, point));
             return stop;
         }
     }
