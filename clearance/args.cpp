@@ -144,45 +144,27 @@ bool word_digits(const char *p, uint64_t *w, long *whole, long *fraction, bool *
     return true;
 }
 
-}  // namespace
+// Powers of ten a double holds exactly.
+constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-const char *scan_decimal(const char *p, const char *end, double *v, bool *shortest, const char *readable) {
-    // Powers of ten a double holds exactly.
-    static constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// scan_decimal() character by character, for the numbers that do not end
+// within one word, or have an exponent. Out of line, so that the common
+// case does not pay for its frame.
+[[gnu::noinline]] const char *scan_long(const char *p, const char *end, double *v, bool *shortest) {
     auto digit = [](char ch) { return static_cast<unsigned>(ch - '0') < 10; };
-    if (p == end) return nullptr;
     bool neg = *p == '-', sign = neg || *p == '+';
     const char *begin = p += sign, *dot = nullptr;
-    uint64_t w = 0;
-    long whole, fraction;
-    bool point;
-    // Most numbers, "330.912": from one word, where eight bytes can be read
-    // and the number ends within them with no exponent. Its 7 digits at
-    // most are an exact double, and 10^fraction too.
-    if (std::endian::native == std::endian::little && (readable ? readable : end) - p >= 8 &&
-        word_digits(p, &w, &whole, &fraction, &point) && whole + point + fraction <= end - p) {
-        const char *stop = p + whole + point + fraction;
-        if (stop == end || (*stop != 'e' && *stop != 'E')) {
-            double d = static_cast<double>(w) / exact[fraction];
-            *v = neg ? -d : d;
-            // "330.912": a point between digits, neither end a 0, is the
-            // shortest text of at most 15 digits; the rest ask the rule.
-            bool plain = point && whole && fraction && *begin != '0' && stop[-1] != '0';
-            if (shortest) *shortest = !(sign && !neg) && (plain || shortest_text(begin, whole, fraction, point));
-            return stop;
-        }
-    }
     // The digits as one integer w, and the point's place, in one pass.
-    w = 0;
+    uint64_t w = 0;
     for (; p < end; ++p) {
         unsigned d = static_cast<unsigned>(*p - '0');
         if (d < 10) w = w * 10 + d;
         else if (*p == '.' && !dot) dot = p;
         else break;
     }
-    point = dot;
-    whole = (point ? dot : p) - begin, fraction = point ? p - dot - 1 : 0;
+    bool point = dot;
+    long whole = (point ? dot : p) - begin, fraction = point ? p - dot - 1 : 0;
     if (whole + fraction == 0) return nullptr;  // no digit: ".", "-", ""
     if (whole + fraction > 19) {
         // Past 19 digits w has wrapped, unless leading zeros made them.
@@ -209,6 +191,34 @@ const char *scan_decimal(const char *p, const char *end, double *v, bool *shorte
     *v = neg ? -d : d;
     if (shortest) *shortest = !exponent && !(sign && !neg) && shortest_text(begin, whole, fraction, point);
     return p;
+}
+
+}  // namespace
+
+const char *scan_decimal(const char *p, const char *end, double *v, bool *shortest, const char *readable) {
+    if (p == end) return nullptr;
+    // Most numbers, "330.912": from one word, where eight bytes can be read
+    // and the number ends within them with no exponent. Its 7 digits at
+    // most are an exact double, and 10^fraction too.
+    bool neg = *p == '-', sign = neg || *p == '+';
+    const char *begin = p + sign;
+    uint64_t w;
+    long whole, fraction;
+    bool point;
+    if (std::endian::native == std::endian::little && (readable ? readable : end) - begin >= 8 &&
+        word_digits(begin, &w, &whole, &fraction, &point) && whole + point + fraction <= end - begin) {
+        const char *stop = begin + whole + point + fraction;
+        if (stop == end || (*stop != 'e' && *stop != 'E')) {
+            double d = static_cast<double>(w) / exact[fraction];
+            *v = neg ? -d : d;
+            // "330.912": a point between digits, neither end a 0, is the
+            // shortest text of at most 15 digits; the rest ask the rule.
+            bool plain = point && whole && fraction && *begin != '0' && stop[-1] != '0';
+            if (shortest) *shortest = !(sign && !neg) && (plain || shortest_text(begin, whole, fraction, point));
+            return stop;
+        }
+    }
+    return scan_long(p, end, v, shortest);
 }
 
 bool plain_decimal(std::string_view s, double *v, bool *shortest) {
