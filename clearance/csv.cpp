@@ -349,7 +349,9 @@ int csv_run(int in, FILE *out, const outline *given) {
     static char buf[room + 8];
     size_t have = 0, start = 0;
     bool too_long = false;
-    while (!std::ferror(out)) {
+    // A failed write is seen where the rows go out, before each read: the
+    // lines left in hand before it cost no more than their rows.
+    while (true) {
         const char *nl = static_cast<const char *>(std::memchr(buf + start, '\n', have - start));
         if (nl) {
             take_line(&t, std::string_view(buf + start, static_cast<size_t>(nl - buf) - start), too_long);
@@ -366,6 +368,7 @@ int csv_run(int in, FILE *out, const outline *given) {
         if (have == room) too_long = true, have = 0;
         drain(&t);
         std::fflush(out);
+        if (std::ferror(out)) break;
 #ifdef _WIN32
         int n = _read(in, buf + have, static_cast<unsigned>(room - have));
 #else
