@@ -438,26 +438,25 @@ bool fast_least(const crank &k, const unit &u, turn *t) {
     double h = (t->to - t->from) / cells;
     // The grid turns from 0 (t->from) by h, as turning() would, without
     // the sine and cosine of 0.
+    // Each cell is judged as its end comes: the last cell that surely
+    // falls, and the first that surely rises; none surely falls after that.
     std::array<sample_point, cells + 1> p;
     double ds = std::sin(h), dc = std::cos(h), gs = 0, gc = 1;
+    double sure = m1 * h + 4 * grid_eps;
+    int fall = -1, rise = cells;
     for (int i = 0; i <= cells; ++i) {
-        double q = lean_cos(u, gs, gc);
-        p[static_cast<size_t>(i)] = {h * i, gs, gc, q, rod_slope(u, gs, gc, q), 0};
+        double q = lean_cos(u, gs, gc), b = rod_slope(u, gs, gc, q);
+        p[static_cast<size_t>(i)] = {h * i, gs, gc, q, b, 0};
         double next_s = gs * dc + gc * ds;
         gc = gc * dc - gs * ds;
         gs = next_s;
-    }
-    // The last cell that surely falls, and the first that surely rises;
-    // none surely falls after that.
-    double sure = m1 * h + 4 * grid_eps;
-    int fall = -1, rise = cells;
-    for (int i = 0; i < cells; ++i) {
-        double a = p[static_cast<size_t>(i)].slope, b = p[static_cast<size_t>(i) + 1].slope;
+        if (i == 0) continue;
+        double a = p[static_cast<size_t>(i) - 1].slope;
         if (a + b < -sure && a <= 0 && b <= 0) {
             if (rise < cells) return false;
-            fall = i;
+            fall = i - 1;
         } else if (a + b > sure && a > 0 && b > 0 && rise == cells) {
-            rise = i;
+            rise = i - 1;
         }
     }
     if (fall < 0 || rise == cells) return false;
