@@ -62,7 +62,11 @@ double mantissa(double x, int *e) {
 
 // x * y / z / w / 2 through mantissas and exponents, so that nothing but
 // the result can overflow or underflow; that saturates to inf or 0.
+// Between 2^-240 and 2^240 no step can, and the plain steps round as
+// the scaled ones do: the same bits, for less.
 double ratio(double x, double y, double z, double w) {
+    auto mid = [](double v) { return v >= 0x1p-240 && v <= 0x1p240; };
+    if (mid(x) && mid(y) && mid(z) && mid(w)) return x * y / z / w / 2;
     int ex, ey, ez, ew;
     double m = mantissa(x, &ex) * mantissa(y, &ey) / mantissa(z, &ez) / mantissa(w, &ew);
     return times2(m, ex + ey - ez - ew - 1);
