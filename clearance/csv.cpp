@@ -253,7 +253,7 @@ size_t csv_row(const csv_result &r, bool rod, char *out) {
             o = put(o, ",,,");
         }
     }
-    o = put_note(o, r.note);
+    if (r.note[0]) o = put_note(o, r.note);
     *o++ = '\r', *o++ = '\n';
     return static_cast<size_t>(o - out);
 }
