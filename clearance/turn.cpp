@@ -441,9 +441,9 @@ bool fast_least(const crank &k, const unit &u, turn *t) {
     constexpr int cells = 12;
     double h = (t->to - t->from) / cells;
     // The grid turns from 0 (t->from) by h, as turning() would, without
-    // the sine and cosine of 0.
-    // Each cell is judged as its end comes: the last cell that surely
-    // falls, and the first that surely rises; none surely falls after that.
+    // the sine and cosine of 0, and each cell is judged as its end comes:
+    // the last cell that surely falls, and the first that surely rises;
+    // none surely falls after that.
     std::array<sample_point, cells + 1> p;
     double ds = std::sin(h), dc = std::cos(h), gs = 0, gc = 1;
     double sure = m1 * h + 4 * grid_eps;

@@ -338,13 +338,14 @@ static bool quick_general_double(sv name, double x, sv post, bool newline, long 
     char num[grouped_cap(float_chars + 10) + 16];
     char *end = num + 48, *o;
     if (top >= -4 && top < (decimals ? decimals : 1)) {
-        // Below 10^10 and with at most 13 decimals: 1e-4 to 9 digits is 0.000123456789.
+        // Below 10^10, with 13 decimals at most: 1e-4 to ten digits is
+        // 0.0001234567891.
         uint64_t n = d.m;
         for (int k = 0; k < d.e; ++k) n *= 10;
         o = fixed_back(end, n, d.e < 0 ? -d.e : 0, std::signbit(x));
     } else {
+        // A mantissa has three digits at most before its point: no comma.
         size_t len;
-        // A mantissa has three digits at most before its point, and no comma.
         int e;
         if (!eng_shortest(x, m, num, &len, &e)) e = eng(x, false, num, &len);
         o = num, end = num + len;
