@@ -430,9 +430,15 @@ double beside(double x, bool up) {
 }
 
 bool fast_least(const crank &k, const unit &u, turn *t) {
-    if (!(u.rho <= 0.5) || !(k.height >= k.radius) || !(t->from == 0) || !(u.k >= u.r / 256) || !(u.r >= u.k / 256) ||
-        !std::isfinite(u.kr) || !std::isfinite(u.h) || !foot_on_rod(u))
+    if (!(u.rho <= 0.5) || !(u.k >= u.r / 256) || !(u.r >= u.k / 256) || !std::isfinite(u.kr) || !std::isfinite(u.h))
         return false;
+    // Where the foot is not shown to stay on the rod over the whole
+    // crossing (a bottom below the crank pin's reach, where the crossing
+    // starts with the pin at the bottom line), the search runs on the
+    // line's clearance all the same: no nearer than the rod's own, which
+    // the pin's distance is where the foot falls off, so the line's least
+    // is the rod's wherever the foot is on the rod there.
+    bool foot_known = k.height >= k.radius && t->from == 0 && foot_on_rod(u);
     double ah = std::fabs(u.hm1), r2 = u.rho * u.rho;
     double m1 = 1.25 * u.kr + ah + 3 * u.rho + 4 * r2, m2 = 3 * u.kr + ah + 6 * u.rho + 10 * r2;
     // The rounding in S, 32 units in the last place of its terms' size,
@@ -440,17 +446,18 @@ bool fast_least(const crank &k, const unit &u, turn *t) {
     double eps = (u.kr + ah + 2 * u.rho + 1) * 0x1p-48, grid_eps = eps * 256;
     constexpr int cells = 12;
     double h = (t->to - t->from) / cells;
-    // The grid turns from 0 (t->from) by h, as turning() would, without
-    // the sine and cosine of 0, and each cell is judged as its end comes:
-    // the last cell that surely falls, and the first that surely rises;
-    // none surely falls after that.
+    // The grid turns from t->from by h, as turning() would, without the
+    // sine and cosine of 0 where it starts there, and each cell is judged
+    // as its end comes: the last cell that surely falls, and the first
+    // that surely rises; none surely falls after that.
     std::array<sample_point, cells + 1> p;
     double ds = std::sin(h), dc = std::cos(h), gs = 0, gc = 1;
+    if (t->from != 0) gs = std::sin(t->from), gc = std::cos(t->from);
     double sure = m1 * h + 4 * grid_eps;
     int fall = -1, rise = cells;
     for (int i = 0; i <= cells; ++i) {
         double q = lean_cos(u, gs, gc), b = rod_slope(u, gs, gc, q);
-        p[static_cast<size_t>(i)] = {h * i, gs, gc, q, b, 0};
+        p[static_cast<size_t>(i)] = {t->from + h * i, gs, gc, q, b, 0};
         double next_s = gs * dc + gc * ds;
         gc = gc * dc - gs * ds;
         gs = next_s;
@@ -507,6 +514,8 @@ bool fast_least(const crank &k, const unit &u, turn *t) {
     }
     // The bound that decides.
     if (!((std::fabs(v) + eps) / least_rise <= 1e-12 * theta) || theta <= a.theta - h || theta >= b.theta + h) return false;
+    // And the foot on the rod there, by more than along()'s rounding.
+    if (!foot_known && !(along(u, s, c, q) > (std::fabs(u.h) + u.r + u.k) * 0x1p-40)) return false;
     t->theta = theta;
     t->clearance = times2(line_dist(u, s, c, q), u.e);
     t->phi = std::atan2(u.rho * s, q);

@@ -294,14 +294,18 @@ TEST(Turn, AgreesWithAnIndependentModelOnRandomGeometries) {
 TEST(Turn, TheFastPathAgreesWithTheCarefulSearch) {
     std::mt19937_64 rng(33);
     std::uniform_real_distribution<double> u(0, 1);
-    int differ = 0;
-    for (int i = 0; i < 40000; ++i) {
+    int differ = 0, differ_low = 0;
+    for (int i = 0; i < 60000; ++i) {
         crank k;
-        if (i % 2) {
-            double r = 20 + 180 * u(rng), L = r * (2 + 3 * u(rng));
-            k = {L, r, r * (1 + 0.1 * u(rng)) + (L - 2.1 * r) * u(rng), 2 * r * (0.5 + 1.5 * u(rng))};
+        double r = 20 + 180 * u(rng), L = r * (2 + 3 * u(rng)), D = 2 * r * (0.5 + 1.5 * u(rng));
+        if (i % 3 == 1) {
+            k = {L, r, r * (1 + 0.1 * u(rng)) + (L - 2.1 * r) * u(rng), D};
+        } else if (i % 3 == 2) {
+            // The bottom below the crank pin's reach, a long skirt's: the
+            // crossing starts with the pin at the bottom line.
+            k = {L, r, r * (-0.9 + 1.85 * u(rng)), D};
         } else {
-            k = random_geometry(rng, i / 2);
+            k = random_geometry(rng, i / 3);
         }
         reason why;
         if (no_turn(k, &why)) continue;
@@ -315,10 +319,12 @@ TEST(Turn, TheFastPathAgreesWithTheCarefulSearch) {
         ASSERT_NEAR(a.phi, b.phi, 4e-15 * b.phi) << ctx;
         ASSERT_NEAR(a.clearance, b.clearance, 1e-15 * scale) << ctx;
         differ += a.theta != b.theta;
+        differ_low += i % 3 == 2 && a.theta != b.theta;
     }
     // The fast path is taken: Newton's root and Brent's part in the last
-    // place now and then.
+    // place now and then, with the bottom below the pin's reach too.
     EXPECT_GT(differ, 100);
+    EXPECT_GT(differ_low, 20);
 }
 
 }  // namespace
