@@ -2,7 +2,9 @@
 //
 // Input: one byte that picks a kind (and whether its own letters lead the
 // specifier), eight bytes of value, then the specifier up to a NUL and, for
-// a text, the text after it.
+// a text, the text after it. The value's first byte also picks the label:
+// none, "label", or one of 449 to 575 characters, about the edge of the
+// 512-byte line that a value is written in, which labels that long reach.
 #include "fuzz.h"
 #include "prompt.h"
 
@@ -33,7 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (code >= 0) {
         char *value = code == FT_S ? fuzz::dup(data, strnlen(reinterpret_cast<const char *>(data), size))
                                    : fuzz::dup(bits, fuzz::width[code]);
-        vpr(bits[0] & 1 ? "label" : "", value, spec);
+        static char label[600];
+        size_t label_n = bits[0] & 1 ? (bits[0] >> 1 ? 448 + (bits[0] >> 1) : 5) : 0;
+        std::memset(label, 'y', label_n);
+        if (label_n == 5) std::memcpy(label, "label", 5);
+        label[label_n] = 0;
+        vpr(label, value, spec);
         std::free(value);
     }
     // ndec reads a float for FT_F and a double for every other code.

@@ -165,7 +165,7 @@ size_t put_fewest_fixed(char *out, double x) {
 // the power of ten at most 10^22, both are exact doubles and one IEEE
 // operation rounds as strtod does; a power above 22 that n's spare digits
 // take up is folded into n first: 6e23 is 60e22.
-static double read_decimal(uint64_t n, int e) {
+double read_decimal(uint64_t n, int e) {
     static constexpr auto tens = [] {
         std::array<double, 23> t{};
         double v = 1;

@@ -242,8 +242,11 @@ static char *fixed_back(char *end, uint64_t n, int decimals, bool neg) {
 // buffer, and the general path writes it. num has 16 bytes readable.
 [[gnu::always_inline]] inline long write_short(sv name, const char *num, size_t nnum, const char *post, size_t npost, bool newline, bool *done) {
     size_t head = name.empty() ? 0 : name.size() + 3, n = head + nnum + npost + newline;
-    char line[512];
-    *done = n <= sizeof line;
+    // The line's 512 bytes, and room past them for the 16-byte move below,
+    // which may start up to 511 bytes in.
+    constexpr size_t most = 512;
+    char line[most + 16];
+    *done = n <= most;
     if (!*done) return -1;
     if (head) {
         std::memcpy(line, name.data(), name.size());

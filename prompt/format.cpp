@@ -2,6 +2,7 @@
 // with its flags, width and precision, from std::to_chars digits. No
 // locale is consulted and none is switched, so the text is the same on
 // every platform and in every host program.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -107,7 +108,9 @@ size_t long_hex(char *out, double a, int prec) {
     if (prec < 0)
         while (digits > 0 && fd[digits - 1] == '0') --digits;
     if (digits > 0 || prec > 0) *o++ = '.';
-    o = static_cast<char *>(std::memcpy(o, fd, static_cast<size_t>(std::min(digits, 15)))) + std::min(digits, 15);
+    // 0 to 15 digits: the loop above stops at 0.
+    size_t kept_digits = static_cast<size_t>(std::clamp(digits, 0, 15));
+    o = static_cast<char *>(std::memcpy(o, fd, kept_digits)) + kept_digits;
     if (prec > 15) o = static_cast<char *>(std::memset(o, '0', static_cast<size_t>(prec - 15))) + (prec - 15);
     *o++ = 'p';
     *o++ = exp < 0 ? '-' : '+';

@@ -135,6 +135,9 @@ size_t put_whole(char *out, double a);
 //   2.4 -> "2.4"    602.214076 -> "602.214076"
 size_t put_fewest_fixed(char *out, double x);
 
+// The decimal n * 10^e as strtod reads it: 24, -1 -> 2.4.
+double read_decimal(uint64_t n, int e);
+
 // |x| 10^prec rounded half to even, as printf rounds it, for prec 0 to 19;
 // false where it does not fit 64 bits.
 bool fixed_digits(double x, int prec, uint64_t *n);

@@ -68,6 +68,22 @@ bool eng_shortest(double x, decimal d, char *m, size_t *len, int *exp) {
     return true;
 }
 
+// A subnormal's mantissa from its shortest digits: scaled, its few bits
+// would show their distance from the decimal the user wrote as digits of
+// their own (1e-312, whose double is 9.99999999998...e-313, would show as
+// 999.999999998 E-315). The digits moved to the exponent's multiple of
+// three are the mantissa, read as strtod reads them; its fewest decimals
+// are then found as for any mantissa.
+//   1e-312: 1e-312 -> 1, -312    4.94e-324: 5e-324 -> 5, -324
+//   2.2250738585072009e-308 -> 22.250738585072009, -309
+static double subnormal_mantissa(double a, int16_t *exp) {
+    decimal d = shortest(a);
+    int top = d.e + digit_count(d.m) - 1;
+    int E = -((-top + 2) / 3 * 3);
+    *exp = static_cast<int16_t>(E);
+    return read_decimal(d.m, d.e - E);
+}
+
 // 0.0123 -> mantissa 1.23, exponent -2 -> 12.3, -3 -> "12.3", returns -3
 // 12345  -> 1.2345, 4 -> 12.345, 3
 // 0.5    -> 5, -1 -> 50, -2 -> 500, -3
@@ -83,9 +99,15 @@ int eng(double x, bool single, char *m, size_t *len) {
     double a = x < 0 ? -x : x;
     int shortcut;
     if (std::isfinite(a) && eng_shortest(x, shortest(a), m, len, &shortcut)) return shortcut;
-    auto e = static_cast<int16_t>(std::floor(std::log10(a)));
-    // Below 1e-308, 10^-e is past the double range: scale in two steps.
-    double mant = e < -308 ? a * 1e308 * std::pow(10.0, -e - 308) : a * std::pow(10.0, -e);
+    int16_t e;
+    double mant;
+    if (a < 0x1p-1022) {
+        mant = subnormal_mantissa(a, &e);
+    } else {
+        e = static_cast<int16_t>(std::floor(std::log10(a)));
+        // Below 1e-308, 10^-e is past the double range: scale in two steps.
+        mant = e < -308 ? a * 1e308 * std::pow(10.0, -e - 308) : a * std::pow(10.0, -e);
+    }
     // The exponent only moves down: 2 and 1 go to 0, -1 and -2 to -3.
     while (std::abs(e) % 3 != 0 || mant < 1) {
         mant *= 10;

@@ -118,7 +118,7 @@ int digit_count(uint64_t n) {
                                         100000000000000000, 1000000000000000000, 10000000000000000000u};
 #if defined(__GNUC__)
     int bits = 64 - __builtin_clzll(n | 1), t = bits * 1233 >> 12;  // floor(log10(2^bits))
-    return t + (n >= tens[t]);
+    return t + ((n | 1) >= tens[t]);  // 0 has one digit, as 1 has
 #else
     int t = 1;
     while (t < 20 && n >= tens[t]) ++t;

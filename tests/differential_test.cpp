@@ -6,6 +6,7 @@
 // run is PROMPT_DIFF_COUNT=1000000 build/tests/differential_tests.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -78,6 +79,29 @@ std::string ref_group(const std::string &s) {
 
 double as_kind(double v, bool single) { return single ? static_cast<float>(v) : v; }
 
+// A subnormal double's engineering form: its shortest digits, as
+// std::to_chars writes them, the point moved down to a multiple of three,
+// then the fewest decimals of that mantissa by the rule's trials; a
+// mantissa that rounds to 1000 is the next power's 1.
+std::string ref_subnormal_eng(double x) {
+    char sci[64];
+    *std::to_chars(sci, sci + sizeof sci - 1, std::fabs(x), std::chars_format::scientific).ptr = 0;
+    std::string digits;
+    const char *p = sci;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') digits += *p;
+    int top = std::atoi(p + 1), e = top >= 0 ? top / 3 * 3 : -((-top + 2) / 3 * 3);
+    size_t whole = static_cast<size_t>(top - e + 1);
+    while (digits.size() < whole) digits += '0';
+    std::string d = digits.substr(0, whole) + (digits.size() > whole ? "." + digits.substr(whole) : "");
+    double m = read_back(d);
+    char dir[16];
+    std::snprintf(dir, sizeof dir, "%%.%dlf", std::min(ref_ndec(m, false, 'f'), 9));
+    std::string out = format(dir, m);
+    if (out == "1000") out = "1", e += 3;
+    return (x < 0 ? "-" : "") + ref_group(out) + " E" + std::to_string(e);
+}
+
 // What vpr writes for a specifier of one letter after an optional "l".
 // NaN is written with its sign, as glibc writes it; some C libraries drop
 // the sign of a NaN.
@@ -95,6 +119,7 @@ std::string ref_vpr(double x, bool single, char letter) {
     // by its form (float_eng_ok); a double's is today's, from the rule.
     if (single) return "\x01";
     double a = std::fabs(x);
+    if (a < DBL_MIN) return ref_subnormal_eng(x);
     int e = static_cast<int>(std::floor(std::log10(a)));
     double m = as_kind(e < -308 ? a * 1e308 * std::pow(10.0, -e - 308) : a * std::pow(10.0, -e), single);
     while (std::abs(e) % 3 != 0 || m < 1) {
@@ -461,6 +486,22 @@ TEST(Shortest, IsStdToCharsByteForByte) {
     for (int i = 0; i < 200000; ++i) check(std::ldexp(static_cast<double>(rng() >> 11), 53 + static_cast<int>(rng() % 24)));
     for (double x : {0.0, -0.0, 1.0, 2.4, 0.6, 1e23, 5e-324, 1.7976931348623157e308, 123456789012345680000.0}) check(x);
     EXPECT_GT(checked, 2000000);
+}
+
+// Every count of digits, at its first number and the last before it.
+TEST(Shortest, DigitCountAtEveryPowerOfTen) {
+    EXPECT_EQ(prompt_impl::digit_count(0), 1);
+    char out[32];
+    EXPECT_EQ(std::string(out, prompt_impl::put_digits(out, 0)), "0");
+    uint64_t p = 1;
+    for (int k = 1; k <= 19; ++k) {
+        p *= 10;
+        EXPECT_EQ(prompt_impl::digit_count(p - 1), k) << p - 1;
+        EXPECT_EQ(prompt_impl::digit_count(p), k + 1) << p;
+        EXPECT_EQ(std::string(out, prompt_impl::put_digits(out, p)), std::to_string(p));
+        EXPECT_EQ(std::string(out, prompt_impl::put_digits(out, p - 1)), std::to_string(p - 1));
+    }
+    EXPECT_EQ(prompt_impl::digit_count(UINT64_MAX), 20);
 }
 
 // Values whose dropped digits are worth 1e-9 to a hair, either side, where

@@ -255,6 +255,62 @@ TEST(Display, TextsOfAnyLengthAreWrittenInFull) {
            "336,706,183,397,376", -2});
 }
 
+// A value is written in a line of 512 bytes with its label where they
+// fit, and in pieces where they do not: every label length about that
+// edge, with every kind that takes the short path, writes the label, " = "
+// and the value's own text, the number of the value's characters returned.
+TEST(Display, LabelsAboutTheLinesEdge) {
+    struct kind {
+        val x;
+        const char *spec;
+    } const kinds[] = {
+        {v<int16_t>(-1), "d"},     {v<int16_t>(0), "d"},       {v<int16_t>(12345), "d"},  {v<uint16_t>(65535), "u"},
+        {v<int32_t>(-1234567), "ld"}, {v<uint32_t>(4000000000u), "lu"}, {v<int8_t>(-1), "hd"}, {v<uint8_t>(200), "hu"},
+        {v<int16_t>(7), "d m"},    {v<int16_t>(-7), "d\n"},    {v(2.4), "lf"},            {v(-1234567.891), "lf"},
+        {v(2.4f), "f"},            {v(0.0123), "lg"},          {v(6.02214076e23), "lg"},  {v(2.4f), "g"},
+        {v(2.4), "lf\n"},          {v(2.4), "lf mm"},          {v(0.0123), "le"},         {v(1e30), "lf"},
+    };
+    for (size_t n = 480; n <= 530; ++n) {
+        std::string label(n, 'y');
+        for (const kind &k : kinds) {
+            shown alone = show("", k.x, k.spec);
+            std::string value = alone.out.substr(0, alone.out.size() - (alone.out.back() == '\n'));
+            int ret = static_cast<int>(alone.out.size());
+            check({label.c_str(), k.x, k.spec, label + " = " + alone.out, ret});
+            ASSERT_EQ(alone.ret, ret) << k.spec;
+            ASSERT_FALSE(value.empty()) << k.spec;
+        }
+    }
+    // Past the line, a plain integer keeps its sign, its first digit and
+    // its commas.
+    std::string label(600, 'y');
+    check({label.c_str(), v<int16_t>(12345), "d", label + " = 12,345", 6});
+    check({label.c_str(), v<int16_t>(-1), "d", label + " = -1", 2});
+    check({label.c_str(), v<int16_t>(0), "d", label + " = 0", 1});
+}
+
+// What the short paths hand on to the general one, and the pointers that
+// may be null.
+TEST(Display, WhatTheShortPathsHandOn) {
+    const vpr_row rows[] = {
+        // A newline before the letter moves to the end of the engineering form.
+        {"x", v(2.4), "\nle", "x = 2.4 E0\n", 7},
+        {"", v(0.0123), "\nle", "12.3 E-3\n", 9},
+        // An e in the text after g's letter asks for the engineering form.
+        {"", v(2.4), "lg feet", "2.4 E0 feet", 11},
+        {"", v(2.4f), "g feet", "2.4 E0 feet", 11},
+    };
+    for (const vpr_row &r : rows) check(r);
+    double x = 2.4;
+    shown none = {};
+    none.out = io::out_of([&] { none.ret = vpr(nullptr, &x, "lf"); });
+    EXPECT_EQ(none.out, "2.4");
+    EXPECT_EQ(none.ret, 3);
+    none.out = io::out_of([&] { none.ret = vpr("x", &x, nullptr); });
+    EXPECT_EQ(none.out, "cf ERROR\nvpr ERROR\n");
+    EXPECT_EQ(none.ret, 0);
+}
+
 TEST(Display, RefusedSpecifiersWriteOnlyTheErrorLines) {
     const char *both = "cf ERROR\nvpr ERROR\n", *own = "vpr ERROR\n";
     const vpr_row rows[] = {

@@ -131,10 +131,22 @@ TEST(Notation, ZeroAndNonFiniteValues) {
 TEST(Notation, EngineeringFormAtTheEndsOfTheRange) {
     const row rows[] = {
         {v(DBL_MAX), "le", "179.769313486 E306"},
-        // Below 1e-308 the mantissa is scaled in two steps.
+        // A subnormal's mantissa is its shortest digits, the point moved:
+        // its few bits scaled would show their distance from the decimal
+        // (1e-312 as 999.999999998 E-315).
         {v(1e-310), "le", "100 E-312"},
-        {v(DBL_TRUE_MIN), "le", "4.940656458 E-324"},
-        {v(-DBL_TRUE_MIN), "le", "-4.940656458 E-324"},
+        {v(1e-312), "le", "1 E-312"},
+        {v(1e-315), "le", "1 E-315"},
+        {v(1e-321), "le", "1 E-321"},
+        {v(-1e-321), "lg", "-1 E-321"},
+        {v(DBL_TRUE_MIN), "le", "5 E-324"},
+        {v(-DBL_TRUE_MIN), "le", "-5 E-324"},
+        {v(4.5e-320), "le", "45 E-321"},
+        // Past 9 decimals, the fewest within 1e-9; where those reach 1000,
+        // the next power's 1.
+        {v(0x0.fffffffffffffp-1022), "le", "22.250738585 E-309"},
+        {v(9.99999999999997e-310), "le", "1 E-309"},
+        {v(9.9999999995e-311), "le", "99.999999995 E-312"},
         {v(FLT_MAX), "e", "340.28235 E36"},
         {v(FLT_TRUE_MIN), "e", "1 E-45"},  // 1e-45 reads back to it
     };
