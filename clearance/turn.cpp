@@ -1,4 +1,6 @@
-// The clearance over a whole turn of the crank, and where it is least.
+// The clearance over a whole turn of the crank, and where it is least:
+// the crossing, the careful search every engine can take, and the fast
+// path most engines take.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,136 +11,13 @@
 #include <numbers>
 
 #include "geometry.h"
+#include "plane.h"
+
+using namespace plane;
 
 namespace {
 
 constexpr double pi = std::numbers::pi;
-
-// The shape in units of the rod, and the scale of the answer.
-//
-// In the user's unit the clearance at crank angle theta is
-//   (D/2) q + r sin (h - rho cos - q),   q = sqrt(1 - rho^2 sin^2),
-// where rho = r/L and h = H/L: the bore's half times the cosine of the
-// rod's lean, and the crank's part. Only ratios of lengths enter the shape,
-// and the two lengths that scale the answer are held over a power of two
-// 2^e that keeps both within [0, 1], so no step overflows where the answer
-// itself does not: a bore near 1e308 beside a small rod, or a crank 1e-300
-// of its rod, whose rho underflows harmlessly to what it contributes.
-struct unit {
-    double rho, om;  // r/L, and 1 - r/L computed as (L - r)/L: exact where it matters (Sterbenz)
-    double hm1;      // H/L - 1, from H - L where that is exact
-    double kr;       // (D/2) r / L^2, the bore's pull on the slope
-    double k, r;     // D/2 and r over 2^e
-    double h;        // H over 2^e; inf where H dwarfs both, and the rod's foot is never off it
-    double hr;       // H/r
-    double edge;     // the crank angle at which the crank pin points at E
-    double d2, height;  // D/2 and H, for edge
-    int e;
-};
-
-// std::ldexp and std::frexp are a call each, and an engine makes a dozen;
-// these give their very results inline for the doubles every engine has.
-// x 2^e: by a normal power of two the product is exact, or rounded once
-// where it falls below the normal range, as ldexp rounds it.
-double times2(double x, int e) {
-    if (e < -1022 || e > 1023) return std::ldexp(x, e);
-    uint64_t bits = static_cast<uint64_t>(e + 1023) << 52;
-    double p;
-    std::memcpy(&p, &bits, sizeof p);
-    return x * p;
-}
-
-// frexp: x = m 2^e, m in [0.5, 1), from the bits of a normal double.
-double mantissa(double x, int *e) {
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    int biased = static_cast<int>(bits >> 52 & 0x7ff);
-    if (biased == 0 || biased == 0x7ff) return std::frexp(x, e);
-    *e = biased - 1022;
-    bits = (bits & ~(uint64_t{0x7ff} << 52)) | uint64_t{1022} << 52;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
-
-// x * y / z / w / 2 through mantissas and exponents, so that nothing but
-// the result can overflow or underflow; that saturates to inf or 0.
-// Between 2^-240 and 2^240 no step can, and the plain steps round as
-// the scaled ones do: the same bits, for less.
-double ratio(double x, double y, double z, double w) {
-    auto mid = [](double v) { return v >= 0x1p-240 && v <= 0x1p240; };
-    if (mid(x) && mid(y) && mid(z) && mid(w)) return x * y / z / w / 2;
-    int ex, ey, ez, ew;
-    double m = mantissa(x, &ex) * mantissa(y, &ey) / mantissa(z, &ez) / mantissa(w, &ew);
-    return times2(m, ex + ey - ez - ew - 1);
-}
-
-unit normalised(const crank &c) {
-    unit u;
-    u.rho = c.radius / c.length;
-    u.om = (c.length - c.radius) / c.length;
-    u.hm1 = c.height < c.length / 2 ? c.height / c.length - 1 : (c.height - c.length) / c.length;
-    u.kr = ratio(c.diameter, c.radius, c.length, c.length);
-    mantissa(std::max(c.diameter / 2, c.radius), &u.e);
-    u.k = times2(c.diameter, -1 - u.e);
-    u.r = times2(c.radius, -u.e);
-    u.h = times2(c.height, -u.e);
-    u.hr = c.height / c.radius;
-    u.edge = 0;  // the careful search's alone, which sets it
-    u.d2 = c.diameter / 2;
-    u.height = c.height;
-    return u;
-}
-
-// The cosine of the rod's lean, q = sqrt((1 - rho s)(1 + rho s)), with
-// 1 - rho s = (1 - rho) + rho (1 - s) and 1 - s = c^2 / (1 + s), so that a
-// rod a few units in the last place longer than the crank keeps its
-// digits at 90 degrees, where q is least.
-double lean_cos(const unit &u, double s, double c) {
-    double below = u.om + u.rho * (c * c / (1 + s));
-    return std::sqrt(below * (1 + u.rho * s));
-}
-
-// (H - G_y) / L, the bottom's height over the gudgeon pin's, as
-// (h - 1) + (1 - q) - rho c with 1 - q = rho^2 s^2 / (1 + q): a bottom near
-// L - r keeps its digits, where h - q would cancel them.
-double below(const unit &u, double s, double c, double q) {
-    return u.hm1 + u.rho * u.rho * s * s / (1 + q) - u.rho * c;
-}
-
-// The clearance to the rod's line, extended past its pins, over 2^e.
-double line_dist(const unit &u, double s, double c, double q) { return u.k * q + u.r * s * below(u, s, c, q); }
-
-// (E - P) . (G - P) over L 2^e: below zero where the foot of the
-// perpendicular from E falls past the crank pin, off the rod, and the
-// crank pin is the rod's nearest point. It never falls past the gudgeon
-// pin while the rod crosses the bottom: E lies below G and beside the axis.
-double along(const unit &u, double s, double c, double q) { return q * (u.h - u.r * c) - u.rho * s * (u.k - u.r * s); }
-
-// |E - P| over 2^e. Only where along() < 0 is H - r cos known to be within
-// a few of D/2 and r, and so within range over 2^e.
-double pin_dist(const unit &u, double s, double c) { return std::hypot(u.k - u.r * s, u.h - u.r * c); }
-
-// The clearance to the rod, the segment from P to G, over 2^e.
-double dist(const unit &u, double s, double c) {
-    double q = lean_cos(u, s, c);
-    return along(u, s, c, q) < 0 ? pin_dist(u, s, c) : line_dist(u, s, c, q);
-}
-
-// The slope of the clearance by the crank angle, over r: the same sign,
-// and no underflow when rho does. Off the rod's foot it is the slope of
-// |E - P|, r ((H - r cos) sin - (D/2 - r sin) cos) / |E - P|; the two meet
-// where the foot crosses the pin, so the slope has no jump for the
-// search's brackets to trip on.
-double slope_at(const unit &u, double s, double c) {
-    double q = lean_cos(u, s, c);
-    if (along(u, s, c, q) < 0) {
-        double x = u.k - u.r * s, y = u.h - u.r * c;
-        return (y * s - x * c) / std::hypot(x, y);
-    }
-    return -u.kr * s * c / q + c * below(u, s, c, q) + u.rho * s * s * (1 + u.rho * c / q);
-}
-
-double at(const unit &u, double theta) { return dist(u, std::sin(theta), std::cos(theta)); }
 
 // Whether the clearance at crank angle a is below that at b, from their
 // difference, formed so that the crank's part is not lost beside the
@@ -181,23 +60,6 @@ bool lower(const unit &u, double a, double b) {
     if (d != 0) return d < 0;
     return crank != 0 ? crank < 0 : dq < 0;
 }
-double slope(const unit &u, double theta) { return slope_at(u, std::sin(theta), std::cos(theta)); }
-
-// Calls f(i, sin, cos) for theta = first + i * step, i from 0 to n - 1, by
-// turning the first point through step each time: one sine and cosine in
-// all, and a drift of a few units in the last place over a few hundred
-// steps, which a chart or a search for sign changes never sees.
-template <class F>
-void turning(double first, double step, int n, F f) {
-    double s = std::sin(first), c = std::cos(first), ds = std::sin(step), dc = std::cos(step);
-    for (int i = 0; i < n; ++i) {
-        f(i, s, c);
-        double next_s = s * dc + c * ds;
-        c = c * dc - s * ds;
-        s = next_s;
-    }
-}
-
 // The angle between the sides a and b of a triangle whose third side is c,
 // to a few units in the last place however thin the triangle (Kahan's
 // formula for needle-like triangles; the law of cosines cancels there).
@@ -336,11 +198,6 @@ const char *over_a_turn(const crank &k, turn *t, reason *m) {
     return no_least(*t);
 }
 
-double clearance_at(const crank &k, double theta) {
-    unit u = normalised(k);
-    return times2(at(u, theta), u.e);
-}
-
 namespace {
 
 turn careful(unit u, turn t);
@@ -429,44 +286,56 @@ double beside(double x, bool up) {
     return x;
 }
 
-bool fast_least(const crank &k, const unit &u, turn *t) {
-    if (!(u.rho <= 0.5) || !(u.k >= u.r / 256) || !(u.r >= u.k / 256) || !std::isfinite(u.kr) || !std::isfinite(u.h))
-        return false;
-    // Where the foot is not shown to stay on the rod over the whole
-    // crossing (a bottom below the crank pin's reach, where the crossing
-    // starts with the pin at the bottom line), the search runs on the
-    // line's clearance all the same: no nearer than the rod's own, which
-    // the pin's distance is where the foot falls off, so the line's least
-    // is the rod's wherever the foot is on the rod there.
-    bool foot_known = k.height >= k.radius && t->from == 0 && foot_on_rod(u);
+// The bounds of the fast path for one engine: M1 >= |S'|, M2 >= |S''|,
+// and eps >= the rounding in a computed S.
+struct fast_bounds {
+    double m1, m2, eps;
+};
+
+fast_bounds bounds(const unit &u) {
     double ah = std::fabs(u.hm1), r2 = u.rho * u.rho;
-    double m1 = 1.25 * u.kr + ah + 3 * u.rho + 4 * r2, m2 = 3 * u.kr + ah + 6 * u.rho + 10 * r2;
-    // The rounding in S, 32 units in the last place of its terms' size,
-    // and 2^8 times that on the grid, for the turning's drift.
-    double eps = (u.kr + ah + 2 * u.rho + 1) * 0x1p-48, grid_eps = eps * 256;
-    constexpr int cells = 12;
-    double h = (t->to - t->from) / cells;
-    // The grid turns from t->from by h, as turning() would, without the
+    // The rounding in S, 32 units in the last place of its terms' size.
+    return {1.25 * u.kr + ah + 3 * u.rho + 4 * r2, 3 * u.kr + ah + 6 * u.rho + 10 * r2,
+            (u.kr + ah + 2 * u.rho + 1) * 0x1p-48};
+}
+
+// The grid of 12 cells over the crossing and the cells it proves: the last
+// that surely falls, the first that surely rises, and between them the
+// one where S turns from below zero, with the least of S' over them.
+constexpr int cells = 12;
+struct fast_grid {
+    std::array<sample_point, cells + 1> p;
+    double h, least_rise;
+    int cell;
+};
+
+// False where the grid proves nothing: no cell surely falls, none surely
+// rises, one surely falls after one surely rises, or S' is not shown
+// above zero between them.
+bool grid_proves(const unit &u, const turn &t, const fast_bounds &b, fast_grid *g) {
+    double h = g->h = (t.to - t.from) / cells;
+    // The grid turns from t.from by h, as turning() would, without the
     // sine and cosine of 0 where it starts there, and each cell is judged
     // as its end comes: the last cell that surely falls, and the first
-    // that surely rises; none surely falls after that.
-    std::array<sample_point, cells + 1> p;
+    // that surely rises; none surely falls after that. The grid's eps is
+    // 2^8 times S's, for the turning's drift.
+    std::array<sample_point, cells + 1> &p = g->p;
     double ds = std::sin(h), dc = std::cos(h), gs = 0, gc = 1;
-    if (t->from != 0) gs = std::sin(t->from), gc = std::cos(t->from);
-    double sure = m1 * h + 4 * grid_eps;
+    if (t.from != 0) gs = std::sin(t.from), gc = std::cos(t.from);
+    double sure = b.m1 * h + 4 * (b.eps * 256);
     int fall = -1, rise = cells;
     for (int i = 0; i <= cells; ++i) {
-        double q = lean_cos(u, gs, gc), b = rod_slope(u, gs, gc, q);
-        p[static_cast<size_t>(i)] = {t->from + h * i, gs, gc, q, b, 0};
+        double q = lean_cos(u, gs, gc), sl = rod_slope(u, gs, gc, q);
+        p[static_cast<size_t>(i)] = {t.from + h * i, gs, gc, q, sl, 0};
         double next_s = gs * dc + gc * ds;
         gc = gc * dc - gs * ds;
         gs = next_s;
         if (i == 0) continue;
         double a = p[static_cast<size_t>(i) - 1].slope;
-        if (a + b < -sure && a <= 0 && b <= 0) {
+        if (a + sl < -sure && a <= 0 && sl <= 0) {
             if (rise < cells) return false;
             fall = i - 1;
-        } else if (a + b > sure && a > 0 && b > 0 && rise == cells) {
+        } else if (a + sl > sure && a > 0 && sl > 0 && rise == cells) {
             rise = i - 1;
         }
     }
@@ -476,15 +345,25 @@ bool fast_least(const crank &k, const unit &u, turn *t) {
         sample_point &a = p[static_cast<size_t>(i)];
         a.rise = slope_slope(u, a.s, a.c, a.q);
     }
-    double least_rise = INFINITY;
-    int cell = -1;
+    g->least_rise = INFINITY;
+    g->cell = -1;
     for (int i = fall + 1; i < rise; ++i) {
-        const sample_point &a = p[static_cast<size_t>(i)], &b = p[static_cast<size_t>(i) + 1];
-        least_rise = std::min(least_rise, (a.rise + b.rise - m2 * h) / 2);
-        if (a.slope < 0 && b.slope >= 0) cell = i;
+        const sample_point &a = p[static_cast<size_t>(i)], &c = p[static_cast<size_t>(i) + 1];
+        g->least_rise = std::min(g->least_rise, (a.rise + c.rise - b.m2 * h) / 2);
+        if (a.slope < 0 && c.slope >= 0) g->cell = i;
     }
-    if (!(least_rise > 0) || cell < 0) return false;
-    const sample_point &a = p[static_cast<size_t>(cell)], &b = p[static_cast<size_t>(cell) + 1];
+    return g->least_rise > 0 && g->cell >= 0;
+}
+
+// The slope's root in the grid's root cell, a double, with the slope and
+// its terms there; false where Newton does not settle in six steps.
+struct fast_root {
+    double theta, s, c, q, v;
+};
+
+bool newton_root(const unit &u, const fast_grid &g, fast_root *r) {
+    const sample_point &a = g.p[static_cast<size_t>(g.cell)], &b = g.p[static_cast<size_t>(g.cell) + 1];
+    double h = g.h;
     double step = h * hermite_root(a.slope, b.slope, a.rise * h, b.rise * h), theta = a.theta + step, s, c, q, v;
     // Newton's steps until one is below 2^-30 of the angle; the next error
     // is then about M2 / S' times its square, below the last place, and
@@ -504,7 +383,7 @@ bool fast_least(const crank &k, const unit &u, turn *t) {
     // The angle a double: of the two either side of the computed slope's
     // change of sign, the one where it is least in size, as the careful
     // search's Brent ends on, whatever Newton's start; a step or two.
-    for (int step = 0; step < 4 && v != 0; ++step) {
+    for (int n = 0; n < 4 && v != 0; ++n) {
         double next = beside(theta, v < 0);
         double ns = std::sin(next), nc = std::cos(next), nq = lean_cos(u, ns, nc), nv = rod_slope(u, ns, nc, nq);
         if (!(std::fabs(nv) < std::fabs(v))) break;
@@ -512,13 +391,34 @@ bool fast_least(const crank &k, const unit &u, turn *t) {
         theta = next, s = ns, c = nc, q = nq, v = nv;
         if (crossed) break;
     }
-    // The bound that decides.
-    if (!((std::fabs(v) + eps) / least_rise <= 1e-12 * theta) || theta <= a.theta - h || theta >= b.theta + h) return false;
+    *r = {theta, s, c, q, v};
+    return true;
+}
+
+bool fast_least(const crank &k, const unit &u, turn *t) {
+    if (!(u.rho <= 0.5) || !(u.k >= u.r / 256) || !(u.r >= u.k / 256) || !std::isfinite(u.kr) || !std::isfinite(u.h))
+        return false;
+    // Where the foot is not shown to stay on the rod over the whole
+    // crossing (a bottom below the crank pin's reach, where the crossing
+    // starts with the pin at the bottom line), the search runs on the
+    // line's clearance all the same: no nearer than the rod's own, which
+    // the pin's distance is where the foot falls off, so the line's least
+    // is the rod's wherever the foot is on the rod there.
+    bool foot_known = k.height >= k.radius && t->from == 0 && foot_on_rod(u);
+    fast_bounds b = bounds(u);
+    fast_grid g;
+    fast_root r;
+    if (!grid_proves(u, *t, b, &g) || !newton_root(u, g, &r)) return false;
+    // The bound that decides, and the root within the cells beside its own.
+    const sample_point &a = g.p[static_cast<size_t>(g.cell)], &c = g.p[static_cast<size_t>(g.cell) + 1];
+    if (!((std::fabs(r.v) + b.eps) / g.least_rise <= 1e-12 * r.theta) || r.theta <= a.theta - g.h ||
+        r.theta >= c.theta + g.h)
+        return false;
     // And the foot on the rod there, by more than along()'s rounding.
-    if (!foot_known && !(along(u, s, c, q) > (std::fabs(u.h) + u.r + u.k) * 0x1p-40)) return false;
-    t->theta = theta;
-    t->clearance = times2(line_dist(u, s, c, q), u.e);
-    t->phi = std::atan2(u.rho * s, q);
+    if (!foot_known && !(along(u, r.s, r.c, r.q) > (std::fabs(u.h) + u.r + u.k) * 0x1p-40)) return false;
+    t->theta = r.theta;
+    t->clearance = times2(line_dist(u, r.s, r.c, r.q), u.e);
+    t->phi = std::atan2(u.rho * r.s, r.q);
     return true;
 }
 
@@ -601,55 +501,3 @@ turn careful(unit u, turn t) {
 
 }  // namespace
 
-namespace {
-
-// |E - P| at crank angle theta, where edge is the angle at which the pin
-// points at E (the caller's, or computed here where it is NaN); with theta
-// NaN too, the least of it, |E| - r, where the pin points at E.
-double pin_distance_at(const crank &k, double theta, double edge) {
-    // Over the largest of D/2, r and |H|, so that nothing overflows, and
-    // in E's own polar form, which keeps its digits where the pin nearly
-    // meets the edge: |E - P|^2 = (|E| - r)^2 + 4 r |E| sin^2((theta - edge) / 2).
-    int e;
-    mantissa(std::max({k.diameter / 2, k.radius, std::fabs(k.height)}), &e);
-    double x = times2(k.diameter, -1 - e), h = times2(k.height, -e), r = times2(k.radius, -e);
-    double to_e = std::hypot(x, h);
-    // Pointing at E, the sine is 0 and the distance |E| - r.
-    if (theta == edge || theta != theta) return times2(std::fabs(to_e - r), e);
-    double half = std::sin((theta - std::atan2(x, h)) / 2);
-    return times2(std::sqrt((to_e - r) * (to_e - r) + 4 * r * to_e * half * half), e);
-}
-
-}  // namespace
-
-double pin_distance(const crank &k, double theta) { return pin_distance_at(k, theta, NAN); }
-
-rod_least least_rod(const crank &k, const turn &t, const outline &o) {
-    // The least of the least: each part's least over the crossing, then the
-    // smaller. The pin is nearest E where it points at E, or else at the
-    // end of the crossing nearer that, for |E - P| grows with the angle
-    // from there.
-    // Nowhere is the pin nearer E than |E| - r, where it points at E: a
-    // beam nearer than that is the answer without the angle.
-    double beam = t.clearance - o.width / 2, nearest = pin_distance_at(k, NAN, NAN) - o.big_end;
-    if (!(nearest < beam)) return {t.theta, beam, part::beam};
-    double edge = std::atan2(k.diameter / 2, k.height), at = std::clamp(edge, t.from, t.to);
-    double big = at == edge ? nearest : pin_distance_at(k, at, edge) - o.big_end;
-    if (big < beam) return {at, big, part::big_end};
-    return {t.theta, beam, part::beam};
-}
-
-const char *no_rod(const rod_least &r) {
-    return std::isfinite(r.clearance) ? nullptr : "it lies beyond -1.8e308; give a narrower rod";
-}
-
-void sample(const crank &k, double first, double step, int n, double *y) {
-    unit u = normalised(k);
-    // ldexp costs more than all the rest; a normal power of two scales as
-    // exactly.
-    double back = u.e >= -1022 && u.e <= 1023 ? std::ldexp(1.0, u.e) : 0;
-    turning(first, step, n, [&](int i, double s, double c) {
-        double v = dist(u, s, c);
-        y[i] = back ? v * back : std::ldexp(v, u.e);
-    });
-}
