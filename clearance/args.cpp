@@ -260,10 +260,120 @@ bool underflows(const char *text) {
     return read_number(text, &v) == reading::underflow;
 }
 
+namespace {
+
+// The rod's options, each a dimension of the outline: 0 or more, or of
+// either sign for the offset of its mid-plane.
+struct rod_option {
+    const char *name;
+    double outline::*field;
+    const char *example;
+    bool any_sign;
+};
+constexpr rod_option rod_options[] = {
+    {"--rod-width", &outline::width, "22", false},        {"--big-end", &outline::big_end, "33", false},
+    {"--thickness", &outline::thickness, "24", false},    {"--beam-thickness", &outline::beam_thickness, "16", false},
+    {"--rod-offset", &outline::offset, "0.4", true},     {"--margin", nullptr, "1.5", false},
+};
+constexpr int nrod = 6;
+
+// What parse() has seen so far: the text each option was given, by its
+// place in dims and rod_options.
+struct seen {
+    const char *dim[5];
+    const char *rod[nrod];
+};
+
+// The value of argv[*i] given as --name=value (value) or as the next
+// argument, which *i then moves past; false, with the reason, where there
+// is none.
+bool take(int argc, const char *const *argv, int *i, std::string_view name, const char **value, const char *example,
+          usage_error *e) {
+    if (*value) return true;
+    if (*i + 1 < argc) {
+        *value = argv[++*i];
+        return true;
+    }
+    char n[32];
+    std::snprintf(n, sizeof n, "%.*s", static_cast<int>(name.size()), name.data());
+    return fail(e, "clearance: %s needs a value, as in %s %s", n, n, example);
+}
+
+// A dimension's value: a finite number, and for the rod's options, 0 or
+// more unless any_sign.
+bool dimension(const char *opt, const char *value, bool rod, bool any_sign, const char *example, double *v,
+               usage_error *e) {
+    if (underflows(value))
+        return fail(e, "clearance: %s \"%s\" is not 0, yet below the smallest double, 4.9e-324", opt, show(value).text);
+    if (!rod && !number(value, v))
+        return fail(e, "clearance: %s \"%s\" is not a finite number such as 131 or 1.31e2", opt, show(value).text);
+    if (rod && (!number(value, v) || (!any_sign && *v < 0)))
+        return fail(e, "clearance: %s \"%s\" is not a finite number%s, such as %s", opt, show(value).text,
+                    any_sign ? "" : " of 0 or more", example);
+    *v += 0.0;  // -0 as 0
+    return true;
+}
+
+// One of the rod's options, rod_options[which].
+bool rod_value(const char *value, int which, seen *was, options *o, usage_error *e) {
+    const rod_option &r = rod_options[which];
+    if (was->rod[which])
+        return fail(e, "clearance: %s is given twice (\"%s\" and \"%s\")", r.name, show(was->rod[which]).text, show(value).text);
+    double v;
+    if (!dimension(r.name, value, true, r.any_sign, r.example, &v, e)) return false;
+    was->rod[which] = value;
+    o->rod = true;
+    o->solid = o->solid || which >= 2;
+    if (r.field) o->body.*r.field = v;
+    else o->margin = v;
+    return true;
+}
+
+// One of the dimensions, dims[which].
+bool dim_value(const char *value, int which, seen *was, options *o, usage_error *e) {
+    const char *opt = dims[which].name;
+    if (was->dim[which])
+        return fail(e, "clearance: %s is given twice (\"%s\" and \"%s\")", opt, show(was->dim[which]).text, show(value).text);
+    double v;
+    if (!dimension(opt, value, false, true, nullptr, &v, e)) return false;
+    was->dim[which] = value;
+    if (was->dim[1] && was->dim[4])
+        return fail(e, "clearance: --radius \"%s\" and --stroke \"%s\" both give the crank radius; give one",
+                    show(was->dim[1]).text, show(was->dim[4]).text);
+    dim slot = dims[which].slot;
+    o->given[slot] = true;
+    o->value[slot] = which == 4 ? v / 2 : v;
+    if (which == 4 && v != 0 && o->value[slot] == 0)
+        return fail(e, "clearance: --stroke \"%s\" halves to a crank radius of 0", show(value).text);
+    return true;
+}
+
+// What cannot go together, once every argument is read.
+bool consistent(const seen &was, options *o, usage_error *e) {
+    if (!was.rod[3]) o->body.beam_thickness = o->body.thickness;
+    o->width_given = was.rod[0], o->big_end_given = was.rod[1], o->margin_given = was.rod[5];
+    o->beam_thickness_given = was.rod[3];
+    if (o->given[DIAMETER]) {
+        crank k{0, 0, 0, o->value[DIAMETER]};
+        reason m;
+        if (o->rod && o->value[DIAMETER] > 0 && no_outline(k, o->body, &m)) return fail(e, "clearance: %s", m.text);
+    }
+    if (!o->csv) return true;
+    const char *with = o->turn ? "--turn" : o->svg ? "--svg" : nullptr, *value = o->svg;
+    for (int d = 0; d < 5 && !with; ++d)
+        if (was.dim[d]) with = dims[d].name, value = was.dim[d];
+    if (with && value)
+        return fail(e, "clearance: --csv reads the dimensions from standard input; %s \"%s\" cannot go with it", with,
+                    show(value).text);
+    if (with) return fail(e, "clearance: --csv reads the dimensions from standard input; %s cannot go with it", with);
+    return true;
+}
+
+}  // namespace
+
 bool parse(int argc, const char *const *argv, options *o, usage_error *e) {
     *o = options{};
-    const char *by[5] = {};  // the text each dimension option was given, by its place in dims
-    const char *by_outline[2] = {};  // and --rod-width's and --big-end's
+    seen was{};
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "--help" || a == "-h" || a == "--version") {
@@ -282,70 +392,22 @@ bool parse(int argc, const char *const *argv, options *o, usage_error *e) {
         // substr would bring the exception runtime into the program.
         std::string_view name(a.data(), std::min(a.size(), a.find('=')));
         const char *value = a.size() > name.size() ? argv[i] + name.size() + 1 : nullptr;
-        auto take = [&](const char *example) {
-            if (value) return true;
-            if (i + 1 < argc) {
-                value = argv[++i];
-                return true;
-            }
-            char n[32];
-            std::snprintf(n, sizeof n, "%.*s", static_cast<int>(name.size()), name.data());
-            return fail(e, "clearance: %s needs a value, as in %s %s", n, n, example);
-        };
         if (name == "--svg") {
-            if (!take("engine.svg")) return false;
+            if (!take(argc, argv, &i, name, &value, "engine.svg", e)) return false;
             if (o->svg) return fail(e, "clearance: --svg is given twice (\"%s\" and \"%s\")", show(o->svg).text, show(value).text);
             if (!*value) return fail(e, "clearance: --svg needs a file name, as in --svg engine.svg");
             o->svg = value;
             continue;
         }
-        if (name == "--rod-width" || name == "--big-end") {
-            bool width = name == "--rod-width";
-            const char *opt = width ? "--rod-width" : "--big-end";
-            if (!take(width ? "22" : "33")) return false;
-            const char *&was = by_outline[width ? 0 : 1];
-            if (was) return fail(e, "clearance: %s is given twice (\"%s\" and \"%s\")", opt, show(was).text, show(value).text);
-            double v;
-            if (underflows(value))
-                return fail(e, "clearance: %s \"%s\" is not 0, yet below the smallest double, 4.9e-324", opt,
-                            show(value).text);
-            if (!number(value, &v) || v < 0)
-                return fail(e, "clearance: %s \"%s\" is not a finite number of 0 or more, such as %s", opt, show(value).text,
-                            width ? "22" : "33");
-            was = value;
-            o->rod = true;
-            (width ? o->body.width : o->body.big_end) = v + 0.0;  // -0 as 0
-            continue;
-        }
-        int which = -1;
+        int rod = -1, which = -1;
+        for (int r = 0; r < nrod; ++r)
+            if (name == rod_options[r].name) rod = r;
         for (int d = 0; d < 5; ++d)
             if (name == dims[d].name) which = d;
-        if (which < 0) return fail(e, "clearance: unknown argument \"%s\"; see clearance --help", show(argv[i]).text);
-        const char *opt = dims[which].name;
-        if (!take(which == 4 ? "77" : "131")) return false;
-        if (by[which]) return fail(e, "clearance: %s is given twice (\"%s\" and \"%s\")", opt, show(by[which]).text, show(value).text);
-        double v;
-        if (underflows(value))
-            return fail(e, "clearance: %s \"%s\" is not 0, yet below the smallest double, 4.9e-324", opt,
-                        show(value).text);
-        if (!number(value, &v))
-            return fail(e, "clearance: %s \"%s\" is not a finite number such as 131 or 1.31e2", opt, show(value).text);
-        by[which] = value;
-        if (by[1] && by[4])
-            return fail(e, "clearance: --radius \"%s\" and --stroke \"%s\" both give the crank radius; give one",
-                        show(by[1]).text, show(by[4]).text);
-        dim slot = dims[which].slot;
-        o->given[slot] = true;
-        o->value[slot] = which == 4 ? v / 2 : v;
+        if (rod < 0 && which < 0) return fail(e, "clearance: unknown argument \"%s\"; see clearance --help", show(argv[i]).text);
+        const char *example = rod >= 0 ? rod_options[rod].example : which == 4 ? "77" : "131";
+        if (!take(argc, argv, &i, name, &value, example, e)) return false;
+        if (rod >= 0 ? !rod_value(value, rod, &was, o, e) : !dim_value(value, which, &was, o, e)) return false;
     }
-    if (o->csv) {
-        const char *with = o->turn ? "--turn" : o->svg ? "--svg" : nullptr, *value = o->svg;
-        for (int d = 0; d < 5 && !with; ++d)
-            if (by[d]) with = dims[d].name, value = by[d];
-        if (with && value)
-            return fail(e, "clearance: --csv reads the dimensions from standard input; %s \"%s\" cannot go with it",
-                        with, show(value).text);
-        if (with) return fail(e, "clearance: --csv reads the dimensions from standard input; %s cannot go with it", with);
-    }
-    return true;
+    return consistent(was, o, e);
 }

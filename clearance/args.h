@@ -18,8 +18,11 @@ struct options {
     const char *svg;  // the picture's file, or nullptr
     bool given[4];    // which dimensions came as options
     double value[4];  // and their values, by enum dim; --stroke gives RADIUS
-    bool rod;         // --rod-width or --big-end: the rod's outline is asked for
-    outline body;     // its dimensions, 0 where not given
+    bool rod;         // any of the rod's options: its outline is asked for
+    bool solid;       // --thickness, --beam-thickness, --rod-offset or --margin: the rod as a solid
+    outline body;     // its dimensions, 0 where not given; the beam's thickness the big end's
+    double margin;    // the running clearance to keep, 0 where not given
+    bool width_given, big_end_given, margin_given, beam_thickness_given;
 };
 
 // A usage error, for one line on standard error: at most 200 characters,

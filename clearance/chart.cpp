@@ -7,27 +7,13 @@
 #include <cstring>
 #include <numbers>
 
+#include "sink.h"
 #include "writers.h"
 
 namespace {
 
 constexpr double degrees = degrees_per_radian;
 
-// Text appended to a caller's buffer, cut at its end; n counts what the
-// whole text needs.
-struct sink {
-    char *out;
-    size_t cap, n;
-};
-
-void add(sink *s, const char *p, size_t len) {
-    if (s->n < s->cap) std::memcpy(s->out + s->n, p, std::min(len, s->cap - s->n));
-    s->n += len;
-}
-void add(sink *s, const char *text) { add(s, text, std::strlen(text)); }
-void blanks(sink *s, size_t n) {
-    for (; n; --n) add(s, " ", 1);
-}
 
 // A number as "%.<decimals>f" in the C locale, which the program never
 // leaves.
@@ -82,11 +68,6 @@ size_t value_text(double v, char *out, size_t cap) {
     return n < 0 ? 0 : std::min(static_cast<size_t>(n), cap ? cap - 1 : 0);
 }
 
-// A section's value, as value_text writes it.
-static void value(sink *s, double v) {
-    char buf[400];
-    add(s, buf, value_text(v, buf, sizeof buf));
-}
 
 size_t section(const crank &k, const worst &w, const turn &t, char *out, size_t cap) {
     sink s{out, cap, 0};
@@ -199,28 +180,3 @@ size_t section(const crank &k, const worst &w, const turn &t, char *out, size_t 
     return s.n;
 }
 
-const char *part_name(part p) { return p == part::beam ? "beam" : "big end"; }
-
-size_t rod_section(const outline &o, const rod_least &r, char *out, size_t cap) {
-    sink s{out, cap, 0};
-    add(&s, "\nThe rod's outline: beam width ");
-    value(&s, o.width);
-    add(&s, ", big end radius ");
-    value(&s, o.big_end);
-    add(&s, "\nOver a whole turn of the crank, at the outline's least clearance:\nCrank angle from top dead center = ");
-    value(&s, r.theta * degrees);
-    add(&s, " deg\nClearance, con rod ");
-    add(&s, part_name(r.by));
-    add(&s, " to cylinder bottom = ");
-    value(&s, r.clearance);
-    add(&s, "\n");
-    if (r.clearance < 0) {
-        add(&s, r.by == part::beam ? "The rod's beam" : "The rod's big end");
-        add(&s, " strikes the cylinder's bottom edge: relieve the edge by ");
-        value(&s, -r.clearance);
-        add(&s, ".\n");
-    }
-    if (s.n < cap) out[s.n] = 0;
-    else if (cap) out[cap - 1] = 0;
-    return s.n;
-}

@@ -1,11 +1,13 @@
 // Many engines in one run: CSV in, one CSV row of results out per engine,
 // written as its line is read, in memory that does not grow with the input.
-#include <charconv>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "args.h"
+#include "csv_line.h"
 #include "shortest.h"
 #include "writers.h"
 
@@ -22,36 +24,9 @@ const char csv_rod_header[] =
 
 namespace {
 
-bool blank(char ch) { return ch == ' ' || ch == '\t'; }
-
-// A field's most characters but one, its blanks and quotes taken off.
-constexpr long field_most = 512;
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-// One field as a number: blanks around it, and double quotes, are allowed.
-// *echo: the number's own text where it is already its shortest, else
-// empty.
-bool field(std::string_view s, double *v, std::string_view *echo) {
-    s = trim(s);
-    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = std::string_view(s.data() + 1, s.size() - 2);
-    *echo = {};
-    char buf[field_most];
-    if (s.size() >= sizeof buf) return false;
-    bool shortest;
-    if (plain_decimal(s, v, &shortest)) {
-        if (shortest) *echo = s;
-        return true;
-    }
-    if (s.find('\0') != std::string_view::npos) return false;
-    std::memcpy(buf, s.data(), s.size());
-    buf[s.size()] = 0;
-    return number(buf, v);
-}
+// The solid's columns: each part's least, then the notch each needs.
+const char solid_columns[] = "beam_clearance,beam_angle,big_end_clearance,big_end_angle,beam_notch_depth,"
+                             "beam_notch_height,big_end_notch_depth,big_end_notch_height,";
 
 // Text at o, which has room for it; returns its end. A number's few
 // bytes go as two overlapping moves, with no call.
@@ -94,74 +69,11 @@ void note(csv_result *r, const char *what, const char *why) {
     r->note[a + b] = 0;
 }
 
-// Takes the field before the next comma off the front of *line into *f;
-// false when it was the last one. Cut by hand: substr would bring the
-// exception runtime in.
-bool next_field(std::string_view *line, std::string_view *f) {
-    // A loop, not find's memchr: fields are a few bytes.
-    size_t comma = 0;
-    while (comma < line->size() && (*line)[comma] != ',') ++comma;
-    if (comma == line->size()) {
-        *f = *line;
-        return false;
-    }
-    *f = std::string_view(line->data(), comma);
-    *line = std::string_view(line->data() + comma + 1, line->size() - comma - 1);
-    return true;
-}
-
-}  // namespace
-
-int csv_numbers(std::string_view line, double *v, int most, std::string_view *echo, const char *readable) {
-    std::string_view f, unused;
-    const char *p = line.data(), *end = p + line.size();
-    for (int i = 0; i < most; ++i) {
-        // Most fields are a plain decimal straight up to the comma, read
-        // in one pass; blanks, quotes and the rest go the whole field's way.
-        bool shortest;
-        const char *stop = scan_decimal(p, end, v + i, &shortest, readable);
-        if (stop && (stop == end || *stop == ',') && stop - p < field_most) {
-            if (echo) echo[i] = shortest ? std::string_view(p, static_cast<size_t>(stop - p)) : std::string_view();
-        } else {
-            std::string_view rest(p, static_cast<size_t>(end - p));
-            bool more = next_field(&rest, &f);
-            if (!field(f, v + i, echo ? echo + i : &unused)) return 0;
-            stop = more ? rest.data() - 1 : end;
-        }
-        if (stop == end) return i + 1;
-        p = stop + 1;
-    }
-    return 0;
-}
-
-bool csv_engine(std::string_view line, crank *k) {
-    double v[4];
-    if (csv_numbers(line, v, 4) != 4) return false;
-    *k = {v[0], v[1], v[2], v[3]};
-    return true;
-}
-
-int csv_names(std::string_view line) {
-    // As spreadsheets write them: in any case, with blanks around.
-    static constexpr std::string_view names[] = {"length", "radius", "height", "diameter", "rod_width", "big_end"};
-    std::string_view f;
-    for (int n = 0; n < 6; ++n) {
-        bool more = next_field(&line, &f);
-        std::string_view name = trim(f);
-        if (name.size() != names[n].size()) return 0;
-        for (size_t i = 0; i < name.size(); ++i)
-            if ((name[i] >= 'A' && name[i] <= 'Z' ? name[i] - 'A' + 'a' : name[i]) != names[n][i]) return 0;
-        if (!more) return n + 1 == 4 || n + 1 == 6 ? n + 1 : 0;
-    }
-    return 0;
-}
-
-namespace {
 
 // Every member but the note's unused bytes: zeroing all of a row's
 // result, and copying it, would cost more than its numbers' text.
 void clear(csv_result *r) {
-    r->dims = r->report = r->least = r->rod = false;
+    r->dims = r->report = r->least = r->rod = r->solid = false;
     r->k = {};
     for (std::string_view &t : r->text) t = {};
     r->phi = r->clearance = r->least_angle = r->least_phi = r->least_clearance = 0;
@@ -170,8 +82,45 @@ void clear(csv_result *r) {
     r->note[0] = 0;
 }
 
+// The rod's results, the least of its outline and, as a solid, each part's
+// with its notch, for a row whose least over a turn is t.
+void compute_rod(const crank &k, const turn &t, const outline &o, double margin, bool solid, csv_result *out) {
+    csv_result &r = *out;
+    reason m;
+    const char *bad = !(o.width >= 0) ? "the rod width must be 0 or more"
+                      : !(o.big_end >= 0) ? "the big end radius must be 0 or more"
+                      : !(o.thickness >= 0) ? "the thickness must be 0 or more"
+                      : !(o.beam_thickness >= 0) ? "the beam's thickness must be 0 or more"
+                      : !(margin >= 0) ? "the margin must be 0 or more"
+                      : no_outline(k, o, &m);
+    if (bad) {
+        note(&r, "no least clearance of the rod's outline: ", bad);
+        return;
+    }
+    rod_least rl = least_rod(k, t, o);
+    if (const char *why = no_rod(rl)) {
+        note(&r, "no least clearance of the rod's outline: ", why);
+        return;
+    }
+    r.rod = true;
+    r.rod_clearance = rl.clearance;
+    r.rod_angle = rl.theta * degrees_per_radian;
+    r.rod_part = rl.by;
+    if (!solid) return;
+    r.solid = true;
+    r.beam = {rl.beam.theta * degrees_per_radian, rl.beam.clearance, rl.beam.y};
+    r.big_end = {rl.big_end.theta * degrees_per_radian, rl.big_end.clearance, rl.big_end.y};
+    const part_least *each[2] = {&rl.beam, &rl.big_end};
+    for (int p = 0; p < 2; ++p) {
+        r.notch[p][0] = r.notch[p][1] = 0;
+        if (!(each[p]->clearance < margin)) continue;
+        notch n = notch_of(k, o, p ? part::big_end : part::beam, margin);
+        r.notch[p][0] = n.depth, r.notch[p][1] = n.height;
+    }
+}
+
 // csv_compute() into *out, which clear() has set.
-void compute(const crank &k, const outline *o, csv_result *out) {
+void compute(const crank &k, const outline *o, double margin, bool solid, csv_result *out) {
     csv_result &r = *out;
     r.dims = true;
     r.k = k;
@@ -193,33 +142,31 @@ void compute(const crank &k, const outline *o, csv_result *out) {
     r.least_angle = t.theta * degrees_per_radian;
     r.least_phi = t.phi * degrees_per_radian;
     r.least_clearance = t.clearance;
-    if (!o) return;
-    if (!(o->width >= 0) || !(o->big_end >= 0)) {
-        note(&r, "no least clearance of the rod's outline: ",
-             !(o->width >= 0) ? "the rod width must be 0 or more" : "the big end radius must be 0 or more");
-        return;
-    }
-    rod_least rl = least_rod(k, t, *o);
-    if (const char *why = no_rod(rl)) {
-        note(&r, "no least clearance of the rod's outline: ", why);
-        return;
-    }
-    r.rod = true;
-    r.rod_clearance = rl.clearance;
-    r.rod_angle = rl.theta * degrees_per_radian;
-    r.rod_part = rl.by;
+    if (o) compute_rod(k, t, *o, margin, solid, out);
 }
 
 }  // namespace
 
-csv_result csv_compute(const crank &k, const outline *o) {
+csv_result csv_compute(const crank &k, const outline *o, double margin, bool solid) {
     csv_result r;
     clear(&r);
-    compute(k, o, &r);
+    compute(k, o, margin, solid, &r);
     return r;
 }
 
-size_t csv_row(const csv_result &r, bool rod, char *out) {
+size_t csv_header_for(const csv_columns &c, char *out) {
+    const char *base = c.rod ? csv_rod_header : csv_header;
+    size_t n = std::strlen(base) - 4;  // all but "note"
+    std::memcpy(out, base, n);
+    if (c.solid) {
+        std::memcpy(out + n, solid_columns, sizeof solid_columns - 1);
+        n += sizeof solid_columns - 1;
+    }
+    std::memcpy(out + n, "note", 5);
+    return n + 4;
+}
+
+size_t csv_row(const csv_result &r, const csv_columns &cols, char *out) {
     char *o = out;
     const double dims[] = {r.k.length, r.k.radius, r.k.height, r.k.diameter};
     const double results[] = {r.phi, r.clearance, r.least_angle, r.least_phi, r.least_clearance};
@@ -235,7 +182,7 @@ size_t csv_row(const csv_result &r, bool rod, char *out) {
         if (i == 2) angle_end = o;
         *o++ = ',';
     }
-    if (rod) {
+    if (cols.rod) {
         if (r.rod) {
             o = put(o, r.rod_clearance);
             *o++ = ',';
@@ -253,6 +200,15 @@ size_t csv_row(const csv_result &r, bool rod, char *out) {
             o = put(o, ",,,");
         }
     }
+    if (cols.solid) {
+        if (r.solid) {
+            const double each[] = {r.beam.clearance, r.beam.theta, r.big_end.clearance, r.big_end.theta,
+                                   r.notch[0][0], r.notch[0][1], r.notch[1][0], r.notch[1][1]};
+            for (double v : each) o = put(o, v), *o++ = ',';
+        } else {
+            o = put(o, ",,,,,,,,");
+        }
+    }
     if (r.note[0]) o = put_note(o, r.note);
     *o++ = '\r', *o++ = '\n';
     return static_cast<size_t>(o - out);
@@ -263,11 +219,13 @@ namespace {
 // What one run of --csv reads and writes, line by line.
 struct table {
     FILE *out;
-    const outline *given;  // --rod-width and --big-end, or nullptr
+    const csv_given *given;
     long number;           // of the line in hand
     bool started;          // the header is out
-    bool rod;              // the rod's columns are in it
+    csv_columns cols;      // the columns in it
+    csv_layout layout;     // what each line holds, once the first has said
     bool seen;             // a line that is not blank or a comment has come
+    bool stopped;          // no line past this one can be read as a table
     int status;
     size_t pending;        // bytes of rows not yet handed to out
 };
@@ -281,15 +239,138 @@ void drain(table *t) {
     t->pending = 0;
 }
 
-void header(table *t, bool rod) {
+void header(table *t, const csv_columns &c) {
     t->started = true;
-    t->rod = rod;
-    const char *h = rod ? csv_rod_header : csv_header;
-    size_t n = std::strlen(h);
+    t->cols = c;
+    char h[512];
+    size_t n = csv_header_for(c, h);
     if (sizeof pending - t->pending < n + 2) drain(t);
     std::memcpy(pending + t->pending, h, n);
     std::memcpy(pending + t->pending + n, "\r\n", 2);
     t->pending += n + 2;
+}
+
+void put_row(table *t, const csv_result &r) {
+    if (r.note[0]) t->status = 1;
+    if (sizeof pending - t->pending < csv_row_most) drain(t);
+    t->pending += csv_row(r, t->cols, pending + t->pending);
+}
+
+// A row with a note alone, for a line that gives no engine.
+void refuse(table *t, const char *why) {
+    csv_result r;
+    clear(&r);
+    note(&r, "", why);
+    put_row(t, r);
+}
+
+// A table exported with semicolons between its fields, as spreadsheets
+// write them where the decimal mark is a comma: three or more on a line of
+// fewer than four fields.
+bool semicolons(std::string_view s) {
+    int n = 0;
+    for (char ch : s) n += ch == ';';
+    return n >= 3;
+}
+
+// The first line that is not blank or a comment: the names, or the first
+// engine, whose count of fields sets the layout: six (or five) are the
+// four dimensions and rod_width,big_end. False where it is the names, or
+// the table cannot be read at all, which is then said.
+bool first_line(table *t, std::string_view s, bool cut) {
+    t->seen = true;
+    char why[160];
+    int names = cut ? 0 : csv_names(s, &t->layout, &why);
+    if (names == 0) {
+        cell c[2 * columns];
+        int raw = cut ? 0 : csv_cells(s, c, 2 * columns), n = std::min(raw, 2 * columns);
+        while (n > 4 && c[n - 1].blank) --n;
+        t->layout = {raw == 6 || n == 5 ? 6 : 4, {}, false};
+        for (int i = 0; i < t->layout.n; ++i) t->layout.at[i] = static_cast<csv_column>(i);
+    }
+    const csv_layout &l = t->layout;
+    bool solid = t->given->solid || l.has(csv_column::thickness) || l.has(csv_column::beam_thickness) ||
+                 l.has(csv_column::rod_offset) || l.has(csv_column::margin);
+    if (!t->started) header(t, {t->given->rod || l.n > 4, solid});
+    if (names < 0) {
+        refuse(t, why);
+        t->stopped = true;
+        return false;
+    }
+    if (names == 0 && !cut && semicolons(s) && csv_cells(s, nullptr, 0) < 4) {
+        std::fprintf(stderr, "clearance: the table uses ';' and decimal commas: export it with commas and points\n");
+        t->status = 1;
+        t->stopped = true;
+        return false;
+    }
+    return names == 0;
+}
+
+// The row's engine from its cells' values v, by the layout, the command
+// line's where a cell is blank (or left out, past the fourth); and whether
+// it asks for the rod.
+void engine_of(const table *t, const double *v, const bool *set, int n, crank *k, outline *o, double *margin, bool *rod) {
+    const outline &g = t->given->body;
+    double x[columns] = {0, 0, 0, 0, g.width, g.big_end, g.thickness, g.beam_thickness, g.offset, t->given->margin};
+    bool beam_own = t->given->beam_thickness;
+    for (int i = 0; i < n; ++i) {
+        if (!set[i]) continue;
+        int col = static_cast<int>(t->layout.at[i]);
+        x[col] = v[i] + 0.0;  // -0 as 0
+        beam_own = beam_own || col == static_cast<int>(csv_column::beam_thickness);
+    }
+    // The beam's thickness is the big end's unless given, by a cell or an option.
+    if (!beam_own) x[7] = x[6];
+    *k = {x[0], x[1], x[2], x[3]};
+    *o = {x[4], x[5], x[6], x[7], x[8]};
+    *margin = x[9];
+    *rod = t->given->rod || n > 4;
+}
+
+// Why a line of cells gives no engine, or nullptr, with its engine then
+// as engine_of() gives it: the line's own cells where they are not blank.
+const char *read_cells(const table *t, std::string_view s, crank *k, outline *o, double *margin, bool *rod,
+                       std::string_view *text, char (&why)[160]) {
+    const csv_layout &l = t->layout;
+    cell c[2 * columns];
+    int n = csv_cells(s, c, 2 * columns), used = std::min(n, 2 * columns);
+    while (used > 4 && used > l.n && c[used - 1].blank) --used;  // blank cells past the last column
+    // Past the four dimensions, blank cells alone, short of the layout's:
+    // the four dimensions alone, as a trailing comma gives them.
+    bool blanks = true;
+    for (int i = 4; i < used && blanks; ++i) blanks = c[i].blank;
+    if (used > 4 && used < l.n && blanks) used = 4;
+    if (used != 4 && used != l.n) {
+        std::snprintf(why, sizeof why, "line %ld holds %d field%s; %s expected", t->number, n, n == 1 ? "" : "s",
+                      l.n == 4 ? "the four dimensions are" : l.named ? "the header's columns are" : "4 or 6 fields are");
+        return why;
+    }
+    double v[2 * columns];
+    bool set[2 * columns];
+    for (int i = 0; i < used; ++i) {
+        int col = static_cast<int>(l.at[i]);
+        set[i] = !(c[i].blank && col >= 4);
+        if (set[i] && c[i].text.size() >= 512) {
+            std::snprintf(why, sizeof why, "line %ld: field %d is %zu characters long; a number has 511 at most", t->number,
+                          i + 1, c[i].text.size());
+            return why;
+        }
+        if (set[i] && !c[i].ok) {
+            char cell_of[48];
+            cell_text(c[i].text, cell_of);
+            if (l.named)
+                std::snprintf(why, sizeof why, "line %ld: %s '%s' is not a finite number", t->number, column_names[col],
+                              cell_of);
+            else
+                std::snprintf(why, sizeof why, "line %ld: field %d '%s' is not a finite number", t->number, i + 1,
+                              cell_of);
+            return why;
+        }
+        v[i] = c[i].v;
+        if (col < 4) text[col] = c[i].echo;
+    }
+    engine_of(t, v, set, used, k, o, margin, rod);
+    return nullptr;
 }
 
 // One line, its line end taken off, or one too long to be an engine (cut).
@@ -299,48 +380,56 @@ void take_line(table *t, std::string_view s, bool cut) {
     cut = cut || s.size() > csv_line_most;
     // A spreadsheet's byte-order mark before the first line.
     if (t->number == 1 && s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
-    std::string_view bare = trim(s);
+    std::string_view bare = trim_blanks(s);
     if (!cut && (bare.empty() || bare.front() == '#')) return;
-    double v[6];
-    std::string_view text[6];
-    int fields = cut ? 0 : csv_numbers(s, v, 6, text, s.data() + s.size() + 8);
-    if (!t->seen) {
-        // The first line may be the names. The header, as asked: the rod's
-        // columns with --rod-width or --big-end, or where the first line
-        // has six fields.
-        t->seen = true;
-        int names = cut ? 0 : csv_names(s);
-        if (!t->started) header(t, t->given || names == 6 || fields == 6);
-        if (names) return;
-    }
+    if (!t->seen && !first_line(t, s, cut)) return;
+    // Most lines are numbers alone, read in one pass.
+    double v[2 * columns];
+    std::string_view text[2 * columns];
+    int fields = cut ? 0 : csv_numbers(s, v, 2 * columns, text, s.data() + s.size() + 8);
     csv_result r;
     clear(&r);
-    if (fields == 4 || (fields == 6 && t->rod)) {
-        outline o{fields == 6 ? v[4] : 0, fields == 6 ? v[5] : 0};
-        const outline *body = fields == 6 ? &o : t->rod ? t->given : nullptr;
-        compute({v[0], v[1], v[2], v[3]}, body, &r);
+    crank k;
+    outline o;
+    double margin;
+    bool rod;
+    char why[160];
+    if (cut) {
+        std::snprintf(why, sizeof why, "line %ld is longer than %zu bytes", t->number, csv_line_most);
+        note(&r, "", why);
+    } else if (fields == 4 && !t->given->rod) {
+        compute({v[0], v[1], v[2], v[3]}, nullptr, 0, false, &r);
+        for (int i = 0; i < 4; ++i) r.text[i] = text[i];
+    } else if (fields == 4 || (fields > 4 && fields == t->layout.n)) {
+        static constexpr bool all[2 * columns] = {true, true, true, true, true, true, true, true, true, true,
+                                                  true, true, true, true, true, true, true, true, true, true};
+        engine_of(t, v, all, fields, &k, &o, &margin, &rod);
+        compute(k, rod ? &o : nullptr, margin, t->cols.solid, &r);
         for (int i = 0; i < 4; ++i) r.text[i] = text[i];
     } else {
-        char why[64];
-        std::snprintf(why, sizeof why, t->rod ? "line %ld is not four or six finite numbers"
-                                              : "line %ld is not four finite numbers", t->number);
-        note(&r, "", why);
+        for (std::string_view &x : text) x = {};
+        if (const char *bad = read_cells(t, s, &k, &o, &margin, &rod, text, why)) {
+            note(&r, "", bad);
+        } else {
+            compute(k, rod ? &o : nullptr, margin, t->cols.solid, &r);
+            for (int i = 0; i < 4; ++i) r.text[i] = text[i];
+        }
     }
-    if (r.note[0]) t->status = 1;
-    if (sizeof pending - t->pending < csv_row_most) drain(t);
-    t->pending += csv_row(r, t->rod, pending + t->pending);
+    put_row(t, r);
 }
 
 }  // namespace
 
-int csv_run(int in, FILE *out, const outline *given) {
+int csv_run(int in, FILE *out, const csv_given &given) {
 #ifdef _WIN32
     // Bytes as they are: CR LF is read as it comes, and written as RFC 4180 has it.
     _setmode(in, _O_BINARY);
     _setmode(_fileno(out), _O_BINARY);
 #endif
-    table t{out, given, 0, false, false, false, 0, 0};
-    if (given) header(&t, true);
+    table t{};
+    t.out = out, t.given = &given;
+    // The columns the options ask for are there from the first line on.
+    if (given.rod) header(&t, {true, given.solid});
     // The longest line, its CR and its LF: the limit is the same for both
     // line ends.
     // Eight bytes past it may be read as one word with a line's last
@@ -353,6 +442,7 @@ int csv_run(int in, FILE *out, const outline *given) {
     // lines left in hand before it cost no more than their rows.
     while (true) {
         const char *nl = static_cast<const char *>(std::memchr(buf + start, '\n', have - start));
+        if (nl && t.stopped) break;
         if (nl) {
             take_line(&t, std::string_view(buf + start, static_cast<size_t>(nl - buf) - start), too_long);
             too_long = false;
@@ -382,16 +472,16 @@ int csv_run(int in, FILE *out, const outline *given) {
         if (n < 0) {
             // Not the end: the line in hand may be cut short, and gives no row.
             int cause = errno;
-            if (!t.started) header(&t, false);
+            if (!t.started) header(&t, {false, false});
             drain(&t);
             std::fflush(out);
             std::fprintf(stderr, "clearance: cannot read standard input: %s\n", std::strerror(cause));
             return 1;
         }
-        if (too_long || have) take_line(&t, std::string_view(buf, have), too_long);
+        if ((too_long || have) && !t.stopped) take_line(&t, std::string_view(buf, have), too_long);
         break;
     }
-    if (!t.started) header(&t, false);
+    if (!t.started) header(&t, {false, false});
     drain(&t);
     return t.status;
 }

@@ -111,27 +111,70 @@ const char *over_a_turn(const crank &k, turn *t, reason *m);
 // the bolt heads and the nuts sweep. While the rod crosses the bottom line
 // the edge E is the point of the wall nearest both: the rest of the wall
 // lies above E, beyond the rod's reach from below the line.
+//
+// With a thickness the rod is a solid, and the bottom edge the circle it
+// is. Frame: x across the cylinder in the plane of the swing, y along the
+// crank axis, z up the cylinder. The edge is x^2 + y^2 = (D/2)^2 at z = H;
+// in the slice at y it is the one point E_y = (sqrt((D/2)^2 - y^2), H), and
+// each part's clearance in that slice is the plane's, from E_y. A part
+// spans |y - c| <= T/2; an edge point beyond the span lies
+// sqrt(max(s, 0)^2 + (|y - c| - T/2)^2) from it, s being the slice's
+// clearance. Each part's least is over the whole edge and the crossing.
 
 struct outline {
     double width;    // of the beam, in the plane of the crank
     double big_end;  // the radius about the crank pin
+    double thickness = 0;       // of the big end along the crank pin, its bolt heads or nuts included
+    double beam_thickness = 0;  // of the beam
+    double offset = 0;          // of the rod's mid-plane from the cylinder's axis, along the crank axis
 };
 
 enum class part { beam, big_end };
+
+struct part_least {
+    double theta;      // crank angle of the least
+    double clearance;  // negative where the part strikes the edge
+    double y;          // the nearest point of the edge, along the crank axis from the cylinder's axis
+};
 
 struct rod_least {
     double theta;      // crank angle of the least
     double clearance;  // the outline's least: negative where the rod strikes E
     part by;           // the part nearest E there; the beam where both are
+    part_least beam, big_end;  // each part's own
 };
 
+// Whether the outline is a solid: a thickness, or its mid-plane off the
+// cylinder's axis. Without, the edge is the point E and every answer the
+// plane's.
+bool solid(const outline &o);
+
+// Why the outline cannot go in this bore, written into *m, or nullptr: a
+// face at or past the bore's wall along the crank axis, or a beam that
+// cannot pass through the bore at all, its section wider than the bore.
+const char *no_outline(const crank &k, const outline &o, reason *m);
+
 // The outline's least over the crossing of t, the least() of the same
-// dimensions: the beam's, t.clearance - width / 2 at t.theta, or the big
-// end's, least |E - P| - big_end, whichever is smaller.
+// dimensions: each part's, and the smaller. In the plane the beam's is
+// t.clearance - width / 2 at t.theta and the big end's the least
+// |E - P| - big_end; as a solid, each over the whole edge circle.
 rod_least least_rod(const crank &k, const turn &t, const outline &o);
 
 // Why a least of the outline cannot be given, or nullptr: one beyond the
 // double range, where a beam near it is wider than the double range leaves.
 const char *no_rod(const rod_least &r);
+
+// The notch to machine for a part: the part grown by margin in its slice
+// and along the crank axis, swept over a whole turn, against the wall
+// x >= sqrt((D/2)^2 - y^2), z >= H of each slice in the grown span.
+struct notch {
+    double depth;   // how far past the wall the sweep reaches at z = H, the bottom face
+    double height;  // how far above H it reaches at the wall, up the bore
+    // The slices where the depth is above 0, along the crank axis from the
+    // cylinder's axis: one or two spans, [from, to].
+    double from[2], to[2];
+    int spans;
+};
+notch notch_of(const crank &k, const outline &o, part p, double margin);
 
 #endif

@@ -186,7 +186,7 @@ int main(int argc, char **argv) {
         std::puts("clearance " CLEARANCE_VERSION);
         return finish(0);
     }
-    if (o.csv) return finish(csv_run(0, stdout, o.rod ? &o.body : nullptr));
+    if (o.csv) return finish(csv_run(0, stdout, {o.body, o.margin, o.rod, o.solid, o.beam_thickness_given}));
     if (o.svg && std::strcmp(o.svg, "-") == 0 && !picture_to_stdout()) return 1;
 
     // The dialogue asks for what the options left out, in its own order.
@@ -219,6 +219,14 @@ int main(int argc, char **argv) {
     worst w = solve(k);
     reason m;
     if (const char *why = unfit(k, w, &m)) return stop("cannot compute", why);
+    // A bore from the dialogue, that the rod's options could not be
+    // checked against: the same refusal as with --diameter, once the
+    // answers are in.
+    if (o.rod && !o.given[DIAMETER] && k.diameter > 0 && no_outline(k, o.body, &m)) {
+        finish(0);
+        std::fprintf(stderr, "clearance: %s\n", m.text);
+        return 2;
+    }
     report(w, !all);
     note_loss();
     if (!o.turn && !o.svg && !o.rod) return finish(0);
@@ -237,8 +245,9 @@ int main(int argc, char **argv) {
     if (o.rod) {
         r = least_rod(k, t, o.body);
         if (const char *why = no_rod(r)) return stop("no least clearance of the rod's outline", why);
-        char text[2048];
-        size_t n = rod_section(o.body, r, text, sizeof text);
+        char text[4096];
+        rod_text given{o.body, o.margin, o.width_given, o.big_end_given, o.margin_given};
+        size_t n = o.solid ? solid_section(k, given, r, text, sizeof text) : rod_section(given, r, text, sizeof text);
         std::fwrite(text, 1, std::min(n, sizeof text - 1), stdout);
         note_loss();
     }

@@ -1,29 +1,402 @@
-// The rod's outline: its beam and its big end, and the least clearance of
-// each over the crossing.
+// The rod's outline: its beam and its big end, each part's least over the
+// crossing, in the plane against the edge E or as a solid against the edge
+// circle, and the notch that a part grown by a margin needs.
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <numbers>
 
 #include "geometry.h"
 #include "plane.h"
 
 using namespace plane;
 
-rod_least least_rod(const crank &k, const turn &t, const outline &o) {
-    // The least of the least: each part's least over the crossing, then the
-    // smaller. The pin is nearest E where it points at E, or else at the
-    // end of the crossing nearer that, for |E - P| grows with the angle
-    // from there.
-    // Nowhere is the pin nearer E than |E| - r, where it points at E: a
-    // beam nearer than that is the answer without the angle.
-    double beam = t.clearance - o.width / 2, nearest = pin_distance_at(k, NAN, NAN) - o.big_end;
-    if (!(nearest < beam)) return {t.theta, beam, part::beam};
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// The reason, from a literal format of this file and the values it names.
+__attribute__((format(printf, 2, 3))) const char *say(reason *m, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(m->text, sizeof m->text, fmt, ap);
+    va_end(ap);
+    return m->text;
+}
+
+// ---- in the plane ----
+
+// The big end's least against E: the pin is nearest E where it points at
+// E, or else at the end of the crossing nearer that, for |E - P| grows
+// with the angle from there.
+part_least big_end_in_plane(const crank &k, const turn &t, double big_end) {
     double edge = std::atan2(k.diameter / 2, k.height), at = std::clamp(edge, t.from, t.to);
-    double big = at == edge ? nearest : pin_distance_at(k, at, edge) - o.big_end;
-    if (big < beam) return {at, big, part::big_end};
-    return {t.theta, beam, part::beam};
+    double d = at == edge ? pin_distance_at(k, NAN, NAN) : pin_distance_at(k, at, edge);
+    return {at, d - big_end, 0};
+}
+
+// The nearer part, the beam where both are: the two are computed by
+// different arithmetic where the beam's nearest point is the crank pin, and
+// a last bit between them is no part's.
+rod_least nearer(const crank &k, part_least beam, part_least big) {
+    double scale = std::max({k.diameter / 2, k.radius, std::fabs(k.height)});
+    bool big_nearer = big.clearance < beam.clearance - scale * 0x1p-50;
+    const part_least &p = big_nearer ? big : beam;
+    return {p.theta, p.clearance, big_nearer ? part::big_end : part::beam, beam, big};
+}
+
+// ---- as a solid ----
+//
+// In the slice at y the edge is E_y = (x(y), H), x(y) = sqrt((D/2)^2 - y^2),
+// and the plane's answers hold with x(y) for D/2. Each part's clearance in
+// its slice only grows with x(y) (the beam's, at every crank angle: its
+// line leans from E and its crank pin lies inside it; the big end's where
+// the pin's reach |E_y| is above r and the pin can point at E_y), so within
+// the part's span it is least at the face furthest from the axis, y_f, and
+// beyond that face the edge keeps curving towards the part: past the
+// corner the edge point at y_f + d lies sqrt(s(y_f + d)^2 + d^2) from it,
+// which falls at first, and never below d. The least lies at d <= s(y_f).
+
+double edge_x(double half_bore, double y) { return std::sqrt((half_bore - y) * (half_bore + y)); }
+
+crank in_slice(const crank &k, double x) { return {k.length, k.radius, k.height, 2 * x}; }
+
+// The side of the cylinder's axis that the part's far face is on: the
+// rod's offset's, or + for a rod on the axis.
+double side_of(const outline &o) { return o.offset < 0 ? -1 : 1; }
+
+// The beam's clearance in the slice where the edge is (x, H), at crank angle
+// theta, on its line (the foot of the perpendicular on the rod), over the
+// scale: value v, and by the crank angle d and dd; its derivative by x is
+// q, the cosine of the rod's lean, and that by theta and x is dq.
+//   v = (x - r s) q + rho s (H - r c) - w,  q = sqrt(1 - rho^2 s^2)
+struct beam_jet {
+    double v, d, dd, q, dq, along;  // along: (E - P) . (G - P), below 0 where the foot is off the rod
+};
+
+beam_jet beam_at(double L, double r, double H, double w, double x, double theta) {
+    double s = std::sin(theta), c = std::cos(theta), rho = r / L;
+    double q = std::sqrt((1 - rho * s) * (1 + rho * s));
+    double q1 = -rho * rho * s * c / q;
+    double q2 = -rho * rho * ((c * c - s * s) - s * c * q1 / q) / q;
+    double px = x - r * s, pz = H - r * c;
+    beam_jet j;
+    j.v = px * q + rho * s * pz - w;
+    j.d = -r * c * q + px * q1 + rho * (r * s * s + pz * c);
+    j.dd = r * s * q - 2 * r * c * q1 + px * q2 + rho * (3 * r * s * c - pz * s);
+    j.q = q, j.dq = q1;
+    j.along = -r * s * px + L * q * pz;
+    return j;
+}
+
+// The beam's least past the corner, by Newton's method on
+// F = (v^2 + (y - y_f)^2) / 2 over the crank angle and y together, from
+// the face's least (theta_f, y_f); the crank angle held at an end of the
+// crossing where the face's least lies there. Lengths over the largest
+// dimension. False where it does not settle, or settles off the line's
+// branch, the crossing or the corner's range; the careful search decides
+// then.
+bool beam_corner(const crank &k, double w, double y_f, double s_f, const turn &face, part_least *out) {
+    double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter / 2});
+    double L = k.length / M, r = k.radius / M, H = k.height / M, R = k.diameter / 2 / M, yf = y_f / M, ww = w / M;
+    bool at_end = face.theta <= face.from || face.theta >= face.to;
+    double theta = face.theta, y = yf;
+    bool settled = false;
+    for (int i = 0; i < 40 && !settled; ++i) {
+        double x = edge_x(R, y), k1 = -y / x, k2 = -R * R / (x * x * x);
+        beam_jet j = beam_at(L, r, H, ww, x, theta);
+        double vy = j.q * k1;
+        double g1 = j.v * j.d, g2 = j.v * vy + (y - yf);
+        double h11 = j.d * j.d + j.v * j.dd, h12 = j.d * vy + j.v * j.dq * k1, h22 = vy * vy + j.v * j.q * k2 + 1;
+        double dt, dy;
+        if (at_end) {
+            if (!(h22 > 0)) return false;
+            dt = 0, dy = -g2 / h22;
+        } else {
+            double det = h11 * h22 - h12 * h12;
+            if (!(h11 > 0) || !(det > 0)) return false;
+            dt = -(g1 * h22 - g2 * h12) / det, dy = -(h11 * g2 - h12 * g1) / det;
+        }
+        theta += dt, y += dy;
+        if (!(y >= yf && y < R && theta >= face.from && theta <= face.to)) return false;
+        settled = std::fabs(dt) <= 0x1p-44 && std::fabs(dy) <= 0x1p-44;
+    }
+    if (!settled) return false;
+    beam_jet j = beam_at(L, r, H, ww, edge_x(R, y), theta);
+    double d = y - yf, g = std::hypot(j.v, d);
+    if (!(j.v > 0) || !(j.along > 0) || !(d <= s_f / M)) return false;
+    *out = {theta, g * M, y * M};
+    return true;
+}
+
+// The least over d in [0, span] of g(d), which falls and then rises:
+// golden section to a few units in the last place of span, every value
+// seen kept, so that the least found is never above g(0). f(d, &theta)
+// gives g and the crank angle where it is.
+template <class F>
+part_least golden(F g, double span, part_least at0) {
+    constexpr double inv = 0.6180339887498949;
+    part_least best = at0;
+    auto take = [&](double d) {
+        part_least p = g(d);
+        if (p.clearance < best.clearance) best = p;
+        return p.clearance;
+    };
+    double a = 0, b = span, c = b - inv * (b - a), e = a + inv * (b - a), fc = take(c), fe = take(e);
+    for (int i = 0; i < 90 && b - a > span * 0x1p-50; ++i) {
+        if (fc < fe) b = e, e = c, fe = fc, c = b - inv * (b - a), fc = take(c);
+        else a = c, c = e, fc = fe, e = a + inv * (b - a), fe = take(e);
+    }
+    return best;
+}
+
+part_least beam_solid(const crank &k, const turn &t, const outline &o) {
+    double R = k.diameter / 2, y_f = std::fabs(o.offset) + o.beam_thickness / 2, w = o.width / 2, sign = side_of(o);
+    turn face = least(in_slice(k, edge_x(R, y_f)));
+    face.from = t.from, face.to = t.to;
+    double s_f = face.clearance - w;
+    part_least at_face{face.theta, s_f, sign * y_f};
+    if (!(s_f > 0)) return at_face;
+    part_least corner;
+    if (beam_corner(k, w, y_f, s_f, face, &corner) && corner.clearance <= s_f) {
+        corner.y *= sign;
+        return corner;
+    }
+    // The careful search: the plane's least in each slice past the corner.
+    auto g = [&](double d) {
+        turn in = least(in_slice(k, edge_x(R, y_f + d)));
+        return part_least{in.theta, std::hypot(std::max(in.clearance - w, 0.0), d), sign * (y_f + d)};
+    };
+    return golden(g, std::min(s_f, R - y_f), at_face);
+}
+
+// The big end's clearance in the slice at y (the edge at x(y)) over the
+// crossing, less its radius: the plane's, with x(y) for D/2.
+part_least big_end_in_slice(const crank &k, const turn &t, double big_end, double y) {
+    part_least p = big_end_in_plane(in_slice(k, edge_x(k.diameter / 2, y)), t, big_end);
+    p.y = y;
+    return p;
+}
+
+// Its clearance from the edge point at y, in the span or beyond it.
+part_least big_end_from(const crank &k, const turn &t, const outline &o, double y) {
+    part_least p = big_end_in_slice(k, t, o.big_end, y);
+    double off = std::fabs(y - o.offset) - o.thickness / 2;
+    if (off > 0) p.clearance = std::hypot(std::max(p.clearance, 0.0), off);
+    return p;
+}
+
+// Past the corner, where the pin points at every edge point in reach and
+// each is beyond the pin's circle, |E_y| > r: the big end's clearance is
+// |E_y| - (r + B) = sqrt(C - y^2) - rho, C = (D/2)^2 + H^2, and from the
+// edge point at y past the face the distance from (y_f, rho) to the point
+// (y, sqrt(C - y^2)) of the circle of radius sqrt(C): least along the ray
+// through (y_f, rho), sqrt(C) - sqrt(y_f^2 + rho^2), at
+// y* = y_f sqrt(C) / sqrt(y_f^2 + rho^2). False where that does not hold.
+bool big_end_corner(const crank &k, const turn &t, const outline &o, double y_f, double s_f, part_least *out) {
+    double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter / 2});
+    double r = k.radius / M, H = k.height / M, R = k.diameter / 2 / M, yf = y_f / M, rho = (k.radius + o.big_end) / M;
+    if (!(H > 0) || !(std::atan2(R, H) <= t.to)) return false;
+    double C = R * R + H * H, far = std::min(yf + s_f / M, R);
+    if (!(C - far * far > r * r)) return false;
+    double to_c = std::sqrt(C), to_p = std::hypot(yf, rho), y = yf * to_c / to_p;
+    if (!(y <= R) || !(to_c > to_p)) return false;
+    double theta = std::atan2(edge_x(R, y), H);
+    if (!(theta >= t.from && theta <= t.to)) return false;
+    *out = {theta, (to_c - to_p) * M, y * M};
+    return true;
+}
+
+// The careful search for the big end: the least over the whole edge of an
+// explicit function of y, sampled at 257 points even in the angle about the
+// axis (y = (D/2) sin a, for x(y) turns fast near the wall) and refined by
+// golden section beside the least sample, with the span's ends and the
+// corner past the far face beside them.
+part_least big_end_careful(const crank &k, const turn &t, const outline &o, part_least at_face, double y_f) {
+    double R = k.diameter / 2, sign = side_of(o);
+    part_least best = at_face;
+    auto from = [&](double y) {
+        part_least p = big_end_from(k, t, o, y);
+        if (p.clearance < best.clearance) best = p;
+        return p;
+    };
+    constexpr int n = 256;
+    int least_i = 0;
+    double least_v = INFINITY;
+    for (int i = 0; i <= n; ++i) {
+        double v = from(R * std::sin(-pi / 2 + pi * i / n)).clearance;
+        if (v < least_v) least_v = v, least_i = i;
+    }
+    double lo = R * std::sin(-pi / 2 + pi * std::max(least_i - 1, 0) / n);
+    double hi = R * std::sin(-pi / 2 + pi * std::min(least_i + 1, n) / n);
+    part_least in_cell = golden([&](double d) { return from(lo + d); }, hi - lo, best);
+    if (in_cell.clearance < best.clearance) best = in_cell;
+    from(o.offset - o.thickness / 2), from(o.offset + o.thickness / 2);
+    if (at_face.clearance > 0) {
+        double span = std::min(at_face.clearance, R - y_f);
+        part_least c = golden([&](double d) { return from(sign * (y_f + d)); }, span, best);
+        if (c.clearance < best.clearance) best = c;
+    }
+    return best;
+}
+
+// Whether the pin points at every edge point from the axis out to y in
+// the crossing, and each lies beyond the pin's circle: there the big end's
+// clearance falls as the edge point moves out from the axis.
+bool pin_points_out_to(const crank &k, const turn &t, double y) {
+    double R = k.diameter / 2, x = edge_x(R, y);
+    return k.height > 0 && std::atan2(R, k.height) <= t.to && std::hypot(x, k.height) > k.radius;
+}
+
+part_least big_end_solid(const crank &k, const turn &t, const outline &o) {
+    double y_f = std::fabs(o.offset) + o.thickness / 2, sign = side_of(o);
+    part_least at_face = big_end_in_slice(k, t, o.big_end, sign * y_f), corner;
+    // Striking at the far face, where the clearance is least in the span.
+    if (!(at_face.clearance > 0) && pin_points_out_to(k, t, y_f)) return at_face;
+    if (at_face.clearance > 0 && big_end_corner(k, t, o, y_f, at_face.clearance, &corner) &&
+        corner.clearance <= at_face.clearance) {
+        corner.y *= sign;
+        return corner;
+    }
+    return big_end_careful(k, t, o, at_face, y_f);
+}
+
+// ---- the notch ----
+
+struct pt {
+    double x, z;
+};
+
+// The furthest along the line o + t d (d a unit vector) that a point lies
+// within w of the segment a-b: the greatest t on the band's boundary, its
+// two sides or its round ends; -inf where the line misses the band.
+double reach(pt a, pt b, double w, pt o, pt d) {
+    double best = -INFINITY;
+    for (pt e : {a, b}) {
+        double along = (e.x - o.x) * d.x + (e.z - o.z) * d.z;
+        double off = (e.x - o.x) * d.z - (e.z - o.z) * d.x, room = w * w - off * off;
+        if (room >= 0) best = std::max(best, along + std::sqrt(room));
+    }
+    double len = std::hypot(b.x - a.x, b.z - a.z);
+    if (!(len > 0)) return best;
+    pt u{(b.x - a.x) / len, (b.z - a.z) / len}, n{u.z, -u.x};
+    double nd = n.x * d.x + n.z * d.z;
+    if (nd == 0) return best;
+    for (double side : {w, -w}) {
+        // n . (o + t d - a) = side, its foot on the segment.
+        double t = (side - (n.x * (o.x - a.x) + n.z * (o.z - a.z))) / nd;
+        double foot = u.x * (o.x + t * d.x - a.x) + u.z * (o.z + t * d.z - a.z);
+        if (foot >= 0 && foot <= len) best = std::max(best, t);
+    }
+    return best;
+}
+
+// The greatest of f over a whole turn: 1,440 angles, then golden section
+// in the two cells beside each that is no lower than its neighbours, to a
+// few units in the last place of the angle. A smooth greatest is found so
+// to the last bits of its value; f's corners, where the band's side gives
+// way to its end, lie at a sample or are found as their cell's greatest.
+template <class F>
+double greatest(F f) {
+    constexpr int n = 1440;
+    constexpr double inv = 0.6180339887498949, h = 2 * pi / n;
+    double v[n], best = -INFINITY;
+    for (int i = 0; i < n; ++i) best = std::max(best, v[i] = f(h * i));
+    for (int i = 0; i < n; ++i) {
+        double prev = v[(i + n - 1) % n], next = v[(i + 1) % n];
+        if (!(v[i] >= prev && v[i] >= next) || !std::isfinite(v[i])) continue;
+        double a = h * (i - 1), b = h * (i + 1), c = b - inv * (b - a), e = a + inv * (b - a), fc = f(c), fe = f(e);
+        for (int k = 0; k < 80 && b - a > 0x1p-50; ++k) {
+            if (fc > fe) b = e, e = c, fe = fc, c = b - inv * (b - a), fc = f(c);
+            else a = c, c = e, fc = fe, e = a + inv * (b - a), fe = f(e);
+        }
+        best = std::max({best, fc, fe});
+    }
+    return best;
+}
+
+// The crank pin and the gudgeon pin at crank angle theta.
+void pins(const crank &k, double theta, pt *p, pt *g) {
+    double s = std::sin(theta), c = std::cos(theta), x = k.radius * s;
+    *p = {x, k.radius * c};
+    *g = {0, k.radius * c + std::sqrt(std::max(0.0, (k.length - x) * (k.length + x)))};
+}
+
+// How far the part grown by margin reaches over a whole turn: past x at
+// the bottom line z = H (*across), and above H up the wall at x (*up).
+// For the big end the sweep is the disc of r + B + margin about the crank
+// centre; for the beam, the envelope of its band.
+void sweep(const crank &k, const outline &o, part which, double margin, double x, double *across, double *up) {
+    if (which == part::big_end) {
+        double rho = k.radius + o.big_end + margin, h = std::fabs(k.height);
+        *across = rho > h ? std::sqrt((rho - h) * (rho + h)) : -INFINITY;
+        *up = rho > x ? std::sqrt((rho - x) * (rho + x)) : -INFINITY;
+        return;
+    }
+    double w = o.width / 2 + margin;
+    *across = greatest([&](double theta) {
+        pt p, g;
+        pins(k, theta, &p, &g);
+        return reach(p, g, w, {0, k.height}, {1, 0});
+    });
+    *up = greatest([&](double theta) {
+        pt p, g;
+        pins(k, theta, &p, &g);
+        return reach(p, g, w, {x, 0}, {0, 1});
+    });
+}
+
+}  // namespace
+
+notch notch_of(const crank &k, const outline &o, part which, double margin) {
+    double R = k.diameter / 2, half = (which == part::big_end ? o.thickness : o.beam_thickness) / 2 + margin;
+    double lo = std::max(o.offset - half, -R), hi = std::min(o.offset + half, R);
+    // Deepest and highest at the slice furthest from the axis, where the
+    // wall comes nearest the part.
+    double far = std::max(std::fabs(lo), std::fabs(hi)), x = edge_x(R, far), across, up;
+    sweep(k, o, which, margin, x, &across, &up);
+    notch n{};
+    n.depth = std::max(0.0, across - x);
+    n.height = std::max(0.0, up - k.height);
+    if (!(n.depth > 0)) return n;
+    // The depth is above 0 where the wall at x(y) lies inside the sweep's
+    // reach: everywhere where the reach passes the bore's radius, else at
+    // |y| > sqrt(R^2 - across^2).
+    if (!(across < R)) {
+        n.from[0] = lo, n.to[0] = hi, n.spans = 1;
+        return n;
+    }
+    double inner = edge_x(R, across);
+    if (lo < -inner) n.from[n.spans] = lo, n.to[n.spans++] = std::min(hi, -inner);
+    if (hi > inner) n.from[n.spans] = std::max(lo, inner), n.to[n.spans++] = hi;
+    return n;
+}
+
+bool solid(const outline &o) { return o.thickness != 0 || o.beam_thickness != 0 || o.offset != 0; }
+
+const char *no_outline(const crank &k, const outline &o, reason *m) {
+    double half = k.diameter / 2, c = std::fabs(o.offset);
+    if (!(c + o.thickness / 2 < half))
+        return say(m, "the big end's face (%.6g from the cylinder's axis along the crank pin) must lie within the bore (%.6g)",
+                   c + o.thickness / 2, half);
+    if (!(c + o.beam_thickness / 2 < half))
+        return say(m, "the beam's face (%.6g from the cylinder's axis along the crank pin) must lie within the bore (%.6g)",
+                   c + o.beam_thickness / 2, half);
+    double across = o.width / 2, along = c + o.beam_thickness / 2;
+    if (!(across < half) || !(across * across + along * along < half * half))
+        return say(m, "a beam %.6g wide cannot pass through a bore of %.6g", o.width, k.diameter);
+    // A big end is not refused for its size: its radius is that of its
+    // furthest point, not its width across, and big ends wider than their
+    // bore are fitted from below.
+    return nullptr;
+}
+
+rod_least least_rod(const crank &k, const turn &t, const outline &o) {
+    if (!solid(o)) return nearer(k, {t.theta, t.clearance - o.width / 2, 0}, big_end_in_plane(k, t, o.big_end));
+    return nearer(k, beam_solid(k, t, o), big_end_solid(k, t, o));
 }
 
 const char *no_rod(const rod_least &r) {
     return std::isfinite(r.clearance) ? nullptr : "it lies beyond -1.8e308; give a narrower rod";
 }
-

@@ -28,19 +28,36 @@ size_t value_text(double v, char *out, size_t cap);
 // lines. Written into out, cut to cap; returns the length it needs.
 size_t section(const crank &k, const worst &w, const turn &t, char *out, size_t cap);
 
-// The section for the rod's outline: its dimensions, the crank angle of
-// its least clearance over a turn, that clearance with the part named, and
-// where the rod strikes, how deep the edge must be relieved. Written into
-// out, cut to cap; returns the length it needs.
-size_t rod_section(const outline &o, const rod_least &r, char *out, size_t cap);
+// The rod as the user gave it: its outline, the margin to keep, and which
+// of them were given.
+struct rod_text {
+    const outline &o;
+    double margin;
+    bool width_given, big_end_given, margin_given;
+};
+
+// The section for the rod's outline in the plane: its dimensions, the crank
+// angle of its least clearance over a turn, that clearance with the part
+// named, and where the rod strikes, how deep the edge must be relieved.
+// Written into out, cut to cap; returns the length it needs.
+size_t rod_section(const rod_text &t, const rod_least &r, char *out, size_t cap);
+
+// The section for the rod as a solid: its dimensions, each part's least
+// over the edge circle and a turn, with its crank angle and its place
+// along the crank pin; what each has to spare of the margin, or that it
+// strikes; and for each part that strikes or comes within the margin, the
+// notch to machine. Written into out, cut to cap; returns the length it
+// needs.
+size_t solid_section(const crank &k, const rod_text &t, const rod_least &r, char *out, size_t cap);
 
 // What the part is called in the text and in CSV: "beam", "big end".
 const char *part_name(part p);
 
 // ---- CSV ----
 
-// The header line of the output, without its line end; and with the rod's
-// outline, its three columns before the note.
+// The header line of the output, without its line end, with the report's
+// and the least's columns; and with the rod's outline in the plane, its
+// three columns before the note.
 extern const char csv_header[];
 extern const char csv_rod_header[];
 
@@ -59,42 +76,89 @@ int csv_numbers(std::string_view line, double *v, int most, std::string_view *ec
 // The same for exactly four numbers, the four dimensions.
 bool csv_engine(std::string_view line, crank *k);
 
+// What an input column holds: the four dimensions first, then the rod's.
+enum class csv_column : unsigned char {
+    length, radius, height, diameter, rod_width, big_end, thickness, beam_thickness, rod_offset, margin, count
+};
+constexpr int columns = static_cast<int>(csv_column::count);
+
+// Each column's name, as the header gives it.
+extern const char *const column_names[columns];
+
+// What each line of input holds, by place: the four dimensions, then
+// perhaps the rod's, from the first line's names, or its count of
+// numbers: six are the four and rod_width,big_end.
+struct csv_layout {
+    int n;
+    csv_column at[2 * columns];
+    bool named;  // from the first line's names
+    bool has(csv_column c) const {
+        for (int i = 0; i < n; ++i)
+            if (at[i] == c) return true;
+        return false;
+    }
+};
+
 // Whether the line is the optional first line of input, the names of the
-// four dimensions and perhaps rod_width,big_end, in any case and with
-// blanks around them: how many names it has, 4 or 6; 0 when it is not.
-int csv_names(std::string_view line);
+// four dimensions and then of the rod's columns in any order, in any case,
+// with blanks or double quotes around them: how many names it has; 0 when
+// it is not. With layout, the columns they name; with why, where a name
+// is none of them (or one given twice), why, and then -1.
+int csv_names(std::string_view line, csv_layout *layout = nullptr, char (*why)[160] = nullptr);
+
+// What the output holds besides the report's and the least's columns:
+// the rod's in the plane, and the solid's per part.
+struct csv_columns {
+    bool rod, solid;
+};
+
+// The header line for those columns, without its line end, into out (512
+// bytes); returns its length.
+size_t csv_header_for(const csv_columns &c, char *out);
+
+// What the command line gives every row: the rod's options, 0 where not
+// given, the beam's thickness the big end's where not given.
+struct csv_given {
+    outline body;
+    double margin;
+    bool rod, solid;       // any of the rod's options; a thickness, offset or margin among them
+    bool beam_thickness;   // --beam-thickness itself
+};
 
 // The results of one row, for csv_row: what could be computed, and why
 // the rest could not.
 struct csv_result {
-    bool dims, report, least, rod;  // which columns hold numbers
+    bool dims, report, least, rod, solid;  // which columns hold numbers
     crank k;
     std::string_view text[4];  // k's own texts from the line where they are already shortest, else empty
     double phi, clearance;                       // the report's
     double least_angle, least_phi, least_clearance;  // degrees, and the least
     double rod_clearance, rod_angle;             // the outline's least, and its crank angle in degrees
     part rod_part;
+    part_least beam, big_end;                    // each part's, angles in degrees
+    double notch[2][2];                          // the beam's and the big end's depth and height; 0 for none
     char note[160];                              // empty when all was computed
 };
 
 // Computes a row's results for the dimensions, and the rod's outline o or
-// nullptr, as a single run would.
-csv_result csv_compute(const crank &k, const outline *o = nullptr);
+// nullptr, with the margin to keep, as a single run would; solid: each
+// part's least and notch as well.
+csv_result csv_compute(const crank &k, const outline *o = nullptr, double margin = 0, bool solid = false);
 
-// Writes a row, RFC 4180, with CR LF, and the rod's columns where rod,
-// to out, which has room for csv_row_most; returns its length. The most
-// is thirteen numbers of 25 characters, a part's name, the note's 159
-// quoted with every quote doubled, the commas, and the slack of whole-word
-// copies past the end.
-constexpr size_t csv_row_most = 1024;
-size_t csv_row(const csv_result &r, bool rod, char *out);
+// Writes a row, RFC 4180, with CR LF, with the columns c, to out, which
+// has room for csv_row_most; returns its length. The most is 21 numbers of
+// 25 characters, a part's name, the note's 159 quoted with every quote
+// doubled, the commas, and the slack of whole-word copies past the end.
+constexpr size_t csv_row_most = 1536;
+size_t csv_row(const csv_result &r, const csv_columns &c, char *out);
 
 // Reads CSV from the file descriptor in and writes rows to out as each
-// line is read, the rod's outline given holding for rows without their
-// own (nullptr: none); returns the exit status: 0 when every row was
-// computed, 1 when a row has a note, out failed, or in could not be read
-// (then with a line on standard error, and no row for a line cut short).
-int csv_run(int in, FILE *out, const outline *given);
+// line is read, what the command line gives holding for every row where
+// its own cells do not say otherwise; returns the exit status: 0 when
+// every row was computed, 1 when a row has a note, out failed, or in could
+// not be read (then with a line on standard error, and no row for a line
+// cut short).
+int csv_run(int in, FILE *out, const csv_given &given);
 
 // ---- the picture ----
 

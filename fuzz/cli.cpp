@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     char *text = nullptr;
     size_t len = 0;
     FILE *out = open_memstream(&text, &len);
-    int status = csv_run(csv_fd, out, o.rod ? &o.body : nullptr);
+    int status = csv_run(csv_fd, out, {o.body, o.margin, o.rod, o.solid, o.beam_thickness_given});
     std::fclose(out);
     std::string_view rows(text, len);
     if (status != 0 && status != 1) std::abort();
@@ -106,7 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     size_t end = rows.find("\r\n");
     if (end == std::string_view::npos) std::abort();
     std::string_view head = rows.substr(0, end);
-    if (head != csv_header && head != csv_rod_header) std::abort();
+    // One of the headers the columns can ask for.
+    bool known = false;
+    for (csv_columns c : {csv_columns{false, false}, csv_columns{true, false}, csv_columns{true, true}}) {
+        char h[512];
+        known = known || head == std::string_view(h, csv_header_for(c, h));
+    }
+    if (!known) std::abort();
     int columns = fields(head);
     bool noted = false;
     for (size_t at = end + 2; at < rows.size(); at = end + 2) {

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     bool rod = !no_rod(r);
     if (rod) {
         if (!(t.from <= r.theta && r.theta <= t.to)) std::abort();
-        n = rod_section(o, r, text, sizeof text);
+        n = rod_section({o, 0, true, true, false}, r, text, sizeof text);
         if (n >= sizeof text) std::abort();
         for (const char *bad : {"nan", "inf", "NAN", "INF"})
             if (std::strstr(text, bad)) std::abort();

@@ -134,9 +134,9 @@ TEST(Csv, RowsQuoteTheirNotesWhenTheyMust) {
     csv_result r{};
     std::snprintf(r.note, sizeof r.note, "%s", "a, \"quoted\" note");
     char row[csv_row_most];
-    EXPECT_EQ(std::string(row, csv_row(r, false, row)), ",,,,,,,,,\"a, \"\"quoted\"\" note\"\r\n");
+    EXPECT_EQ(std::string(row, csv_row(r, {false, false}, row)), ",,,,,,,,,\"a, \"\"quoted\"\" note\"\r\n");
     csv_result fine = csv_compute({2.4, 0.6, 1.5, 1});
-    EXPECT_EQ(std::string(row, csv_row(fine, false, row)),
+    EXPECT_EQ(std::string(row, csv_row(fine, {false, false}, row)),
               "2.4,0.6,1.5,1,14.036243467926427,0.2488746876271655,63.81203796383776,12.96394018152212,"
               "0.23967254318819137,\r\n");
 }
@@ -164,8 +164,8 @@ TEST(Csv, StatusAndEdges) {
                   "0.23967254318819137,\r\n",
          0},
         {"a line of 100,000 characters, then an engine", std::string(100000, '1') + "\n1,2,3\n",
-         header + ",,,,,,,,,line 1 is not four finite numbers\r\n,,,,,,,,,line 2 is not four finite numbers\r\n", 1},
-        {"NUL bytes", std::string("1,2\0,3,4\n", 9), header + ",,,,,,,,,line 1 is not four finite numbers\r\n", 1},
+         header + ",,,,,,,,,line 1 is longer than 65536 bytes\r\n,,,,,,,,,line 2 holds 3 fields; the four dimensions are expected\r\n", 1},
+        {"NUL bytes", std::string("1,2\0,3,4\n", 9), header + ",,,,,,,,,line 1: field 2 '2\\x00' is not a finite number\r\n", 1},
         // What spreadsheets write: a byte-order mark, names in their own
         // case with blanks, comments indented.
         {"a byte-order mark and names in any case", "\xEF\xBB\xBFLength, Radius ,HEIGHT,Diameter\r\n  # mm\r\n",
@@ -176,10 +176,10 @@ TEST(Csv, StatusAndEdges) {
          0},
         {"six fields on the first line", "131,38.5,85,81,22,46\n1,2,3,4,5\n",
          rod_header + "131,38.5,85,81," + car + ",9.655456559882921,25.476426289843662,big end,\r\n" +
-             ",,,,,,,,,,,,line 2 is not four or six finite numbers\r\n",
+             ",,,,,,,,,,,,line 2 holds 5 fields; 4 or 6 fields are expected\r\n",
          1},
         {"six fields after a first line of four", "131,38.5,85,81\n131,38.5,85,81,22,33\n",
-         header + "131,38.5,85,81," + car + ",\r\n,,,,,,,,,line 2 is not four finite numbers\r\n", 1},
+         header + "131,38.5,85,81," + car + ",\r\n,,,,,,,,,line 2 holds 6 fields; the four dimensions are expected\r\n", 1},
         {"an outline below 0", "131,38.5,85,81,-1,33\n",
          rod_header + "131,38.5,85,81," + car + ",,,,no least clearance of the rod's outline: the rod width must be 0 or more\r\n",
          1},
@@ -188,13 +188,13 @@ TEST(Csv, StatusAndEdges) {
         {"the longest line, CR LF", std::string(csv_line_most - 14, ' ') + "131,38.5,85,81\r\n",
          header + "131,38.5,85,81," + car + ",\r\n", 0},
         {"one past it, LF", std::string(csv_line_most - 13, ' ') + "131,38.5,85,81\n",
-         header + ",,,,,,,,,line 1 is not four finite numbers\r\n", 1},
+         header + ",,,,,,,,,line 1 is longer than 65536 bytes\r\n", 1},
         {"one past it, CR LF", std::string(csv_line_most - 13, ' ') + "131,38.5,85,81\r\n",
-         header + ",,,,,,,,,line 1 is not four finite numbers\r\n", 1},
+         header + ",,,,,,,,,line 1 is longer than 65536 bytes\r\n", 1},
         // A field of 511 characters is a number; one of 512 is not.
         {"a field of 511", "131,38.5,85," + std::string(509, '0') + "81\n", header + "131,38.5,85,81," + car + ",\r\n", 0},
         {"a field of 512", "131,38.5,85," + std::string(510, '0') + "81\n",
-         header + ",,,,,,,,,line 1 is not four finite numbers\r\n", 1},
+         header + ",,,,,,,,,line 1: field 4 is 512 characters long; a number has 511 at most\r\n", 1},
         {"a report near the double range", "1e300,1.23456789e+300,1,1\n",
          header + "1e+300,1.23456789e+300,1,1,50.992527192865744,-1.23456789e+300,,,,no least clearance over a turn: "
                   "the rod length (1e+300) must exceed the crank radius (1.23457e+300)\r\n",

@@ -156,6 +156,72 @@ basic_found<T> independent(const basic_model<T> &m, T half_turn, int n = 3000, T
 
 inline found independent(const model &m) { return independent(m, pi); }
 
+// The rod as a solid, one part of it, against the edge circle
+// x^2 + y^2 = (D/2)^2 at z = H. The edge point in the slice at y is
+// E_y = (x(y), H); in that slice the part's clearance is the plane
+// model's with the bore 2 x(y), and an edge point beyond the part's span
+// |y - c| <= T/2 lies sqrt(max(s, 0)^2 + (|y - c| - T/2)^2) from it. The
+// least over the edge and the crossing, by brute force: the plane least
+// in each of some 500 slices, even in the angle about the axis and packed
+// towards both faces, then golden section between the neighbours of the
+// least slice.
+template <class T>
+struct basic_solid {
+    basic_model<T> part;  // what: to::centreline with W for the beam, to::big_end with R
+    T thickness, offset;
+    int n = 400;  // the plane scan's crank angles over the half turn
+    T tiny = 0;
+
+    T edge_x(T y) const { return root2((part.D / 2 - y) * (part.D / 2 + y)); }
+    basic_found<T> slice(T y) const {
+        basic_model<T> m = part;
+        m.D = 2 * edge_x(y);
+        m.W = 0;
+        T half_turn = T(3.141592653589793116);
+#ifdef TURN_MODEL_QUAD
+        if constexpr (sizeof(T) > 8) half_turn = quad_pi();
+#endif
+        basic_found<T> f = independent(m, half_turn, n, tiny);
+        if (part.what == to::centreline) f.clearance -= part.W / 2;
+        // The face itself is the part's, whatever the rounding of y - c.
+        T off = (y > offset ? y - offset : offset - y) - thickness / 2;
+        if (off > part.D * T(1e-13)) {
+            T s = f.clearance > 0 ? f.clearance : T(0);
+            f.clearance = root2(s * s + off * off);
+        }
+        f.from = y;  // where, for the caller
+        return f;
+    }
+    basic_found<T> least() const {
+        T R = part.D / 2;
+        std::vector<T> ys;
+        for (int i = 0; i <= 160; ++i) ys.push_back(R * sine(T(3.141592653589793116) * (T(i) / 160 - T(0.5))));
+        for (T face : {offset - thickness / 2, offset + thickness / 2})
+            for (T d = R / 4; d > R * T(1e-7); d /= 2)
+                for (T y : {face - d, face, face + d})
+                    if (y > -R && y < R) ys.push_back(y);
+        std::sort(ys.begin(), ys.end());
+        size_t best = 0;
+        basic_found<T> bf = slice(ys[0]);
+        for (size_t i = 1; i < ys.size(); ++i) {
+            basic_found<T> f = slice(ys[i]);
+            if (f.clearance < bf.clearance) bf = f, best = i;
+        }
+        T a = ys[best ? best - 1 : 0], b = ys[std::min(best + 1, ys.size() - 1)];
+        const T inv = T(0.6180339887498949);
+        T c = b - inv * (b - a), e = a + inv * (b - a);
+        basic_found<T> fc = slice(c), fe = slice(e);
+        for (int i = 0; i < 70; ++i) {
+            if (fc.clearance < fe.clearance) b = e, e = c, fe = fc, c = b - inv * (b - a), fc = slice(c);
+            else a = c, c = e, fc = fe, e = a + inv * (b - a), fe = slice(e);
+        }
+        for (const basic_found<T> &f : {fc, fe})
+            if (f.clearance < bf.clearance) bf = f;
+        return bf;  // from: the edge point's y
+    }
+};
+using solid_model = basic_solid<double>;
+
 }  // namespace turn_model
 
 #endif

@@ -1,0 +1,165 @@
+// Reading a line of --csv: its fields as numbers, fast for the common
+// number up to its comma, and the first line's names.
+#include <cstdio>
+#include <cstring>
+
+#include "args.h"
+#include "csv_line.h"
+#include "writers.h"
+
+const char *const column_names[columns] = {"length",    "radius",  "height",         "diameter",   "rod_width",
+                                           "big_end",   "thickness", "beam_thickness", "rod_offset", "margin"};
+
+namespace {
+
+bool blank(char ch) { return ch == ' ' || ch == '\t'; }
+
+// A field's most characters but one, its blanks and quotes taken off.
+constexpr long field_most = 512;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// One field as a number: blanks around it, and double quotes, are allowed.
+// *echo: the number's own text where it is already its shortest, else
+// empty.
+bool field(std::string_view s, double *v, std::string_view *echo) {
+    s = trim(s);
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = std::string_view(s.data() + 1, s.size() - 2);
+    *echo = {};
+    char buf[field_most];
+    if (s.size() >= sizeof buf) return false;
+    bool shortest;
+    if (plain_decimal(s, v, &shortest)) {
+        if (shortest) *echo = s;
+        return true;
+    }
+    if (s.find('\0') != std::string_view::npos) return false;
+    std::memcpy(buf, s.data(), s.size());
+    buf[s.size()] = 0;
+    return number(buf, v);
+}
+
+// Takes the field before the next comma off the front of *line into *f;
+// false when it was the last one. Cut by hand: substr would bring the
+// exception runtime in.
+bool next_field(std::string_view *line, std::string_view *f) {
+    // A loop, not find's memchr: fields are a few bytes.
+    size_t comma = 0;
+    while (comma < line->size() && (*line)[comma] != ',') ++comma;
+    if (comma == line->size()) {
+        *f = *line;
+        return false;
+    }
+    *f = std::string_view(line->data(), comma);
+    *line = std::string_view(line->data() + comma + 1, line->size() - comma - 1);
+    return true;
+}
+
+// A cell as it stands: blanks around it taken off, and double quotes.
+std::string_view unquoted(std::string_view f) {
+    f = trim(f);
+    if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = trim(std::string_view(f.data() + 1, f.size() - 2));
+    return f;
+}
+
+}  // namespace
+
+int csv_numbers(std::string_view line, double *v, int most, std::string_view *echo, const char *readable) {
+    std::string_view f, unused;
+    const char *p = line.data(), *end = p + line.size();
+    for (int i = 0; i < most; ++i) {
+        // Most fields are a plain decimal straight up to the comma, read
+        // in one pass; blanks, quotes and the rest go the whole field's way.
+        bool shortest;
+        const char *stop = scan_decimal(p, end, v + i, &shortest, readable);
+        if (stop && (stop == end || *stop == ',') && stop - p < field_most) {
+            if (echo) echo[i] = shortest ? std::string_view(p, static_cast<size_t>(stop - p)) : std::string_view();
+        } else {
+            std::string_view rest(p, static_cast<size_t>(end - p));
+            bool more = next_field(&rest, &f);
+            if (!field(f, v + i, echo ? echo + i : &unused)) return 0;
+            stop = more ? rest.data() - 1 : end;
+        }
+        if (stop == end) return i + 1;
+        p = stop + 1;
+    }
+    return 0;
+}
+
+bool csv_engine(std::string_view line, crank *k) {
+    double v[4];
+    if (csv_numbers(line, v, 4) != 4) return false;
+    *k = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+void cell_text(std::string_view s, char (&out)[48]) {
+    size_t n = 0;
+    for (unsigned char ch : s) {
+        if (n + 8 >= sizeof out) {
+            std::memcpy(out + n, "...", 3);
+            n += 3;
+            break;
+        }
+        if (ch < 0x20 || ch == 0x7f) n += static_cast<size_t>(std::snprintf(out + n, 5, "\\x%02x", ch));
+        else out[n++] = static_cast<char>(ch);
+    }
+    out[n] = 0;
+}
+
+std::string_view trim_blanks(std::string_view s) { return trim(s); }
+
+int csv_cells(std::string_view line, cell *c, int most) {
+    std::string_view f;
+    int n = 0;
+    for (bool more = true; more; ++n) {
+        more = next_field(&line, &f);
+        if (n >= most) continue;
+        cell &x = c[n];
+        x.text = unquoted(f);
+        x.blank = x.text.empty();
+        x.ok = !x.blank && field(f, &x.v, &x.echo);
+    }
+    return n;
+}
+
+int csv_names(std::string_view line, csv_layout *layout, char (*why)[160]) {
+    // As spreadsheets write them: in any case, with blanks or quotes around.
+    auto named = [](std::string_view name, const char *want) {
+        size_t n = std::strlen(want);
+        if (name.size() != n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if ((name[i] >= 'A' && name[i] <= 'Z' ? name[i] - 'A' + 'a' : name[i]) != want[i]) return false;
+        return true;
+    };
+    csv_layout l{};
+    std::string_view f;
+    for (bool more = true; more;) {
+        more = next_field(&line, &f);
+        std::string_view name = unquoted(f);
+        int which = -1;
+        for (int c = 0; c < columns && which < 0; ++c)
+            if (named(name, column_names[c])) which = c;
+        // The four dimensions first, in their order, or it is no header.
+        if (l.n < 4) {
+            if (which != l.n) return 0;
+        } else if (which < 4 || l.has(static_cast<csv_column>(which)) || l.n == 2 * columns) {
+            if (why) {
+                char text[48];
+                cell_text(name, text);
+                std::snprintf(*why, sizeof *why, "line 1: column %d '%s' is %s", l.n + 1, text,
+                              which >= 0 ? "given twice" : "none that the program reads");
+            }
+            return why ? -1 : 0;
+        }
+        l.at[l.n++] = static_cast<csv_column>(which);
+    }
+    if (l.n < 4) return 0;
+    l.named = true;
+    if (layout) *layout = l;
+    return l.n;
+}

@@ -1,0 +1,145 @@
+// The rod's section of the output: in the plane, the outline's least and
+// the part nearest the edge; as a solid, each part's least, what it has to
+// spare of the margin, and the notch to machine where it strikes.
+#include <cmath>
+
+#include "sink.h"
+#include "writers.h"
+
+namespace {
+
+constexpr double degrees = degrees_per_radian;
+
+// A dimension of the outline, or "not given".
+void given(sink *s, double v, bool was) {
+    if (was) value(s, v);
+    else add(s, "not given");
+}
+
+const char *the_part(part p) { return p == part::beam ? "The beam" : "The big end"; }
+
+// The part's least: its crank angle, where along the crank pin the edge
+// comes nearest, and the clearance.
+void part_lines(sink *s, part p, const part_least &l) {
+    add(s, p == part::beam ? "Beam: " : "Big end: ");
+    add(s, "crank angle from top dead center = ");
+    value(s, l.theta * degrees);
+    add(s, " deg, ");
+    value(s, l.y);
+    add(s, " from the cylinder's axis along the crank pin\nClearance, con rod ");
+    add(s, part_name(p));
+    add(s, " to cylinder bottom = ");
+    value(s, l.clearance);
+    add(s, "\n");
+}
+
+// What the part has of the margin, or that it strikes.
+void margin_line(sink *s, part p, const part_least &l, double margin, bool asked) {
+    if (!asked) {
+        if (!(l.clearance < 0)) return;
+        add(s, p == part::beam ? "The rod's beam" : "The rod's big end");
+        add(s, " strikes the cylinder's bottom edge by ");
+        value(s, -l.clearance);
+        add(s, ".\n");
+        return;
+    }
+    add(s, the_part(p));
+    add(s, l.clearance < 0 ? " strikes by " : " clears by ");
+    value(s, std::fabs(l.clearance));
+    add(s, ", ");
+    value(s, margin);
+    add(s, " to keep: ");
+    if (l.clearance >= margin) {
+        value(s, l.clearance - margin);
+        add(s, " to spare.\n");
+    } else {
+        add(s, "short of the margin by ");
+        value(s, margin - l.clearance);
+        add(s, ".\n");
+    }
+}
+
+// The notch: how deep into the bottom face, how high up the bore, and over
+// which slices along the crank pin.
+void notch_line(sink *s, part p, const notch &n, double margin) {
+    add(s, p == part::beam ? "Notch for the beam" : "Notch for the big end");
+    add(s, ", on each side of the bore");
+    if (margin > 0) {
+        add(s, ", for a margin of ");
+        value(s, margin);
+    }
+    add(s, ": ");
+    value(s, n.depth);
+    add(s, " deep into the bottom face, ");
+    value(s, n.height);
+    add(s, " up the bore, ");
+    for (int i = 0; i < n.spans; ++i) {
+        add(s, i ? " and " : "");
+        if (n.from[i] == n.to[i]) {
+            add(s, "at ");
+            value(s, n.from[i]);
+            continue;
+        }
+        add(s, "from ");
+        value(s, n.from[i]);
+        add(s, " to ");
+        value(s, n.to[i]);
+    }
+    add(s, " along the crank pin from the cylinder's axis.\n");
+}
+
+}  // namespace
+
+const char *part_name(part p) { return p == part::beam ? "beam" : "big end"; }
+
+size_t rod_section(const rod_text &t, const rod_least &r, char *out, size_t cap) {
+    sink s{out, cap, 0};
+    add(&s, "\nThe rod's outline: beam width ");
+    given(&s, t.o.width, t.width_given);
+    add(&s, ", big end radius ");
+    given(&s, t.o.big_end, t.big_end_given);
+    add(&s, "\nOver a whole turn of the crank, at the outline's least clearance:\nCrank angle from top dead center = ");
+    value(&s, r.theta * degrees);
+    add(&s, " deg\nClearance, con rod ");
+    add(&s, part_name(r.by));
+    add(&s, " to cylinder bottom = ");
+    value(&s, r.clearance);
+    add(&s, "\n");
+    if (r.clearance < 0) {
+        add(&s, r.by == part::beam ? "The rod's beam" : "The rod's big end");
+        add(&s, " strikes the cylinder's bottom edge: relieve the edge by ");
+        value(&s, -r.clearance);
+        add(&s, ".\n");
+    }
+    return done(&s);
+}
+
+size_t solid_section(const crank &k, const rod_text &t, const rod_least &r, char *out, size_t cap) {
+    sink s{out, cap, 0};
+    add(&s, "\nThe rod as a solid: beam width ");
+    given(&s, t.o.width, t.width_given);
+    add(&s, ", thickness ");
+    value(&s, t.o.beam_thickness);
+    add(&s, "; big end radius ");
+    given(&s, t.o.big_end, t.big_end_given);
+    add(&s, ", thickness ");
+    value(&s, t.o.thickness);
+    add(&s, "\n");
+    if (t.o.offset != 0) {
+        add(&s, "Its mid-plane: ");
+        value(&s, t.o.offset);
+        add(&s, " from the cylinder's axis along the crank pin\n");
+    }
+    add(&s, "Over a whole turn of the crank, each part at its least clearance:\n");
+    part_lines(&s, part::beam, r.beam);
+    part_lines(&s, part::big_end, r.big_end);
+    for (part p : {part::beam, part::big_end}) margin_line(&s, p, p == part::beam ? r.beam : r.big_end, t.margin, t.margin_given);
+    for (part p : {part::beam, part::big_end}) {
+        const part_least &l = p == part::beam ? r.beam : r.big_end;
+        if (!(l.clearance < t.margin) || (p == part::big_end && !t.big_end_given) || (p == part::beam && !t.width_given))
+            continue;
+        notch n = notch_of(k, t.o, p, t.margin);
+        if (n.depth > 0 || n.height > 0) notch_line(&s, p, n, t.margin);
+    }
+    return done(&s);
+}
