@@ -151,9 +151,39 @@ part_least golden(F g, double span, part_least at0) {
     return best;
 }
 
+// The beam's least in the slice of its far face, by Newton's method on
+// the crank angle from the plane's least, whose valley the face's lies in
+// where the plane's least is inside the crossing: the edge there is only
+// a little nearer. False where it does not settle inside the crossing on
+// the line's branch, below the plane's angle's own clearance; least() on
+// the slice decides then.
+bool face_least(const crank &k, const turn &t, double w, double y_f, turn *face) {
+    if (!(t.theta > t.from && t.theta < t.to)) return false;
+    double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter / 2});
+    double L = k.length / M, r = k.radius / M, H = k.height / M, x = edge_x(k.diameter / 2, y_f) / M, ww = w / M;
+    double theta = t.theta, start = beam_at(L, r, H, ww, x, theta).v;
+    for (int i = 0; i < 20; ++i) {
+        beam_jet j = beam_at(L, r, H, ww, x, theta);
+        if (!(j.dd > 0)) return false;
+        double d = j.d / j.dd;
+        theta -= d;
+        if (!(theta > t.from && theta < t.to)) return false;
+        if (std::fabs(d) <= 0x1p-44) {
+            beam_jet at = beam_at(L, r, H, ww, x, theta);
+            if (!(at.along > 0) || !(at.v <= start)) return false;
+            *face = t;
+            face->theta = theta;
+            face->clearance = (at.v + ww) * M;
+            return true;
+        }
+    }
+    return false;
+}
+
 part_least beam_solid(const crank &k, const turn &t, const outline &o) {
     double R = k.diameter / 2, y_f = std::fabs(o.offset) + o.beam_thickness / 2, w = o.width / 2, sign = side_of(o);
-    turn face = least(in_slice(k, edge_x(R, y_f)));
+    turn face;
+    if (!face_least(k, t, w, y_f, &face)) face = least(in_slice(k, edge_x(R, y_f)));
     face.from = t.from, face.to = t.to;
     double s_f = face.clearance - w;
     part_least at_face{face.theta, s_f, sign * y_f};
@@ -323,6 +353,82 @@ void pins(const crank &k, double theta, pt *p, pt *g) {
     *g = {0, k.radius * c + std::sqrt(std::max(0.0, (k.length - x) * (k.length + x)))};
 }
 
+// The root of the increasing f from x0 (f and its rate there, by f),
+// kept within [lo, hi] where f changes sign: Newton's steps, halving
+// where one leaves the bracket; false where f gives no number.
+template <class F>
+bool rising_root(F f, double x0, double lo, double hi, double *root) {
+    double x = x0;
+    for (int i = 0; i < 200; ++i) {
+        double rate, v = f(x, &rate);
+        if (v != v) return false;
+        if (v == 0) break;
+        (v < 0 ? lo : hi) = x;
+        double next = rate > 0 ? x - v / rate : NAN;
+        if (!(next > lo && next < hi)) next = lo + (hi - lo) / 2;
+        if (next == x || hi - lo <= 0x1p-50 * std::fabs(x)) break;
+        x = next;
+    }
+    *root = x;
+    return true;
+}
+
+// The beam's band over a whole turn, from the plane's least: the band
+// reaches x at z = H exactly where the beam's least against (x, H) is 0,
+// and up the wall at x to the z where its least against (x, z) is; each
+// grows with x and z, at the cosine and the sine of the rod's lean. The
+// rest of the turn reaches no further: before the crossing the pin is
+// above the bottom, within the band's half width of where it crosses it,
+// and after it the gudgeon pin below, on the axis. False where a least
+// cannot be had; the scan of the turn decides then.
+// The beam's least against the edge point (x, z) in the plane, by
+// Newton's method on the crank angle from *theta, a least's angle against
+// a point near it; false where it does not settle on the line's branch
+// with the rod spanning z, and least() decides.
+bool beam_least_from(const crank &k, double w, double x, double z, double *theta, double *v, double *lean) {
+    double M = std::max({k.length, k.radius, std::fabs(z), x});
+    double L = k.length / M, r = k.radius / M, Z = z / M, X = x / M, ww = w / M, th = *theta;
+    for (int i = 0; i < 12; ++i) {
+        beam_jet j = beam_at(L, r, Z, ww, X, th);
+        if (!(j.dd > 0)) return false;
+        double d = j.d / j.dd;
+        th -= d;
+        if (!(th > 0 && th < pi)) return false;
+        if (std::fabs(d) > 0x1p-44) continue;
+        beam_jet at = beam_at(L, r, Z, ww, X, th);
+        double pz = r * std::cos(th), gz = pz + L * at.q;
+        if (!(at.along > 0) || !(pz < Z && Z < gz)) return false;
+        *theta = th, *v = at.v * M, *lean = std::atan2(r * std::sin(th), L * at.q);
+        return true;
+    }
+    return false;
+}
+
+bool band_reach(const crank &k, double w, double x, double *across, double *up) {
+    double R = k.diameter / 2, top = k.length + k.radius, theta = NAN;
+    // Past the crossing's range the rod does not span the height, and the
+    // band does not reach the wall there: above 0, with no rate to follow.
+    // Each least starts from the last one's angle.
+    auto beam = [&](const crank &c, double *rate, bool by_height) -> double {
+        reason m;
+        *rate = 0;
+        double v, lean;
+        if (!(theta == theta) || !beam_least_from(k, w, c.diameter / 2, c.height, &theta, &v, &lean)) {
+            if (no_turn(c, &m)) return by_height && c.height > k.height ? R : NAN;
+            turn t = least(c);
+            theta = t.theta, v = t.clearance - w, lean = t.phi;
+        }
+        *rate = by_height ? std::sin(lean) : std::cos(lean);
+        return v;
+    };
+    auto at_bottom = [&](double x_, double *rate) { return beam(in_slice(k, x_), rate, false); };
+    if (!rising_root(at_bottom, x, 0x1p-40 * R, 2 * (R + k.radius + w), across)) return false;
+    *up = -INFINITY;
+    if (!(*across > x)) return true;
+    auto on_wall = [&](double z, double *rate) { return beam({k.length, k.radius, z, 2 * x}, rate, true); };
+    return rising_root(on_wall, k.height, k.height, top, up);
+}
+
 // How far the part grown by margin reaches over a whole turn: past x at
 // the bottom line z = H (*across), and above H up the wall at x (*up).
 // For the big end the sweep is the disc of r + B + margin about the crank
@@ -335,6 +441,7 @@ void sweep(const crank &k, const outline &o, part which, double margin, double x
         return;
     }
     double w = o.width / 2 + margin;
+    if (band_reach(k, w, x, across, up)) return;
     *across = greatest([&](double theta) {
         pt p, g;
         pins(k, theta, &p, &g);
@@ -354,7 +461,7 @@ notch notch_of(const crank &k, const outline &o, part which, double margin) {
     double lo = std::max(o.offset - half, -R), hi = std::min(o.offset + half, R);
     // Deepest and highest at the slice furthest from the axis, where the
     // wall comes nearest the part.
-    double far = std::max(std::fabs(lo), std::fabs(hi)), x = edge_x(R, far), across, up;
+    double far = std::max(std::fabs(lo), std::fabs(hi)), x = edge_x(R, far), across = -INFINITY, up = -INFINITY;
     sweep(k, o, which, margin, x, &across, &up);
     notch n{};
     n.depth = std::max(0.0, across - x);

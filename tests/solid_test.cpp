@@ -168,6 +168,7 @@ TEST(Solid, AgreesWithAnIndependentModelOnRandomSolids) {
 
 // The notch the part grown by the margin needs, swept over a whole turn.
 TEST(Solid, Notches) {
+    reason why;
     crank stroker{144.8, 47.625, 74, 102.4};
     // The big end in the plane, with no margin: the disc of r + B about the
     // crank centre, 2.8291 past the wall at the bottom and 1.9849 up it.
@@ -217,6 +218,22 @@ TEST(Solid, Notches) {
         best = std::max(best, x5 + (t.clearance + 1) / q);
     }
     EXPECT_NEAR(n.depth, best - 40.5, 1e-6);
+    // Beams that strike, thick and thin, against the band's own envelope.
+    std::mt19937_64 rng(30);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int i = 0; i < 12; ++i) {
+        double r = 20 + 180 * u(rng), L = r * (2.8 + 1.7 * u(rng)), D = 2 * r * (0.8 + 0.5 * u(rng));
+        crank k{L, r, r * (1.05 + 2 * u(rng)), D};
+        double plane = least(k).clearance, W = 2 * plane + r * 0.2 * u(rng), T = D * 0.4 * u(rng), M = r * 0.05 * u(rng);
+        outline o{W, 0, 0, T, (u(rng) - 0.5) * D / 8};
+        if (!(plane > 0) || no_outline(k, o, &why)) continue;
+        n = notch_of(k, o, part::beam, M);
+        double y = std::min(std::fabs(o.offset) + T / 2 + M, D / 2), x = std::sqrt((D / 2 - y) * (D / 2 + y));
+        band_model b{L, k.radius, W / 2 + M};
+        double scale = std::max({L, k.radius, k.height, D});
+        EXPECT_NEAR(n.depth, std::max(0.0, b.greatest(0, k.height, 1, 0) - x), 1e-9 * scale) << i;
+        EXPECT_NEAR(n.height, std::max(0.0, b.greatest(x, 0, 0, 1) - k.height), 1e-9 * scale) << i;
+    }
 }
 
 }  // namespace

@@ -222,6 +222,53 @@ struct basic_solid {
 };
 using solid_model = basic_solid<double>;
 
+// How far a band of half width w about the rod reaches over a whole turn
+// along a line o + t d (d a unit vector): for each crank angle the
+// greatest t whose point lies within w of the segment P-G (the distance
+// along the line is convex: ternary search for its least, then bisection
+// out to where it is w), the greatest over 3,600 crank angles, then golden
+// section about it.
+struct band_model {
+    double L, r, w;
+    double along(double theta, double ox, double oz, double dx, double dz) const {
+        double px = r * std::sin(theta), pz = r * std::cos(theta), gx = 0;
+        double gz = pz + std::sqrt(L * L - px * px);
+        auto dist = [&](double t) {
+            double x = ox + t * dx, z = oz + t * dz, ux = gx - px, uz = gz - pz;
+            double f = std::clamp(((x - px) * ux + (z - pz) * uz) / (ux * ux + uz * uz), 0.0, 1.0);
+            return std::hypot(x - px - f * ux, z - pz - f * uz);
+        };
+        double lo = -4 * (L + r + w), hi = 4 * (L + r + w);
+        for (int i = 0; i < 120; ++i) {
+            double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+            (dist(a) < dist(b) ? hi : lo) = dist(a) < dist(b) ? b : a;
+        }
+        double inside = (lo + hi) / 2;
+        if (dist(inside) > w) return -INFINITY;
+        double out = 4 * (L + r + w);
+        for (int i = 0; i < 90; ++i) {
+            double mid = inside + (out - inside) / 2;
+            (dist(mid) <= w ? inside : out) = mid;
+        }
+        return inside;
+    }
+    double greatest(double ox, double oz, double dx, double dz) const {
+        const int n = 3600;
+        double best = -INFINITY, at = 0;
+        for (int i = 0; i < n; ++i) {
+            double v = along(2 * pi * i / n, ox, oz, dx, dz);
+            if (v > best) best = v, at = 2 * pi * i / n;
+        }
+        double a = at - 2 * pi / n, b = at + 2 * pi / n;
+        for (int i = 0; i < 100; ++i) {
+            double c = a + (b - a) / 3, e = b - (b - a) / 3;
+            (along(c, ox, oz, dx, dz) > along(e, ox, oz, dx, dz) ? b : a) =
+                along(c, ox, oz, dx, dz) > along(e, ox, oz, dx, dz) ? e : c;
+        }
+        return std::max(best, along((a + b) / 2, ox, oz, dx, dz));
+    }
+};
+
 }  // namespace turn_model
 
 #endif
