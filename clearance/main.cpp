@@ -219,16 +219,16 @@ int main(int argc, char **argv) {
     worst w = solve(k);
     reason m;
     if (const char *why = unfit(k, w, &m)) return stop("cannot compute", why);
-    // A bore from the dialogue, that the rod's options could not be
-    // checked against: the same refusal as with --diameter, once the
-    // answers are in.
-    if (o.rod && !o.given[DIAMETER] && k.diameter > 0 && no_outline(k, o.body, &m)) {
-        finish(0);
-        std::fprintf(stderr, "clearance: %s\n", m.text);
-        return 2;
-    }
     report(w, !all);
     note_loss();
+    // A bore from the dialogue, that the rod's options could not be
+    // checked against: the refusal --diameter would have given, after the
+    // report the dimensions do give.
+    if (o.rod && !o.given[DIAMETER] && k.diameter > 0 && no_outline(k, o.body, &m)) {
+        int status = finish(2);
+        std::fprintf(stderr, "clearance: %s\n", m.text);
+        return status;
+    }
     if (!o.turn && !o.svg && !o.rod) return finish(0);
 
     turn t;

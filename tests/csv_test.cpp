@@ -375,4 +375,132 @@ TEST(Csv, RowsAgreeWithSingleRuns) {
     EXPECT_GE(parts[1], 100) << "beams nearest";
 }
 
+// The header names the rod's columns in any order after the four
+// dimensions; a blank cell is the option's value, or 0.
+TEST(Csv, ColumnsByName) {
+    char h[512];
+    const std::string solid = std::string(h, csv_header_for({true, true}, h)) + "\r\n";
+    const std::string sb = "144.8,44.2,74,102.4,16.97473744450193,26.373701018552598,65.20508313142956,16.087747009934347,"
+                           "26.01041445636337,";
+    io::run_result a = io::run(exe, "length,radius,height,diameter,rod_width,big_end,thickness\n144.8,44.2,74,102.4,20,44,24\n",
+                               {"--csv"});
+    io::run_result b = io::run(exe, "Length,Radius,Height,Diameter,Thickness,Big_End,Rod_Width\n144.8,44.2,74,102.4,24,44,20\n",
+                               {"--csv"});
+    io::run_result c = io::run(exe, "length,radius,height,diameter,thickness,rod_width,big_end\n144.8,44.2,74,102.4,,20,44\n",
+                               {"--csv", "--thickness", "24"});
+    ASSERT_EQ(a.status, 0) << a.out;
+    EXPECT_EQ(lf(a.out).substr(0, solid.size() - 1), lf(solid));
+    EXPECT_NE(a.out.find(sb + "0.9731932737648422,33.90860760514372,big end,"), std::string::npos) << a.out;
+    EXPECT_EQ(b.out, a.out);
+    EXPECT_EQ(c.out, a.out);
+    // A blank cell with no option is 0: the plane's answer.
+    io::run_result plane = io::run(exe, "length,radius,height,diameter,rod_width,big_end,thickness\n144.8,44.2,74,102.4,20,44,\n",
+                                   {"--csv"});
+    EXPECT_NE(plane.out.find(sb + "1.7857766538690214,34.67904563750229,big end,"), std::string::npos) << plane.out;
+    // Quoted names, as some spreadsheets write them.
+    io::run_result quoted = io::run(exe, "\"length\",\"radius\",\"height\",\"diameter\"\n131,38.5,85,81\n", {"--csv"});
+    EXPECT_EQ(quoted.status, 0);
+    EXPECT_EQ(lf(quoted.out).substr(0, std::strlen(csv_header)), csv_header);
+    // A name that is none of them, or one given twice, stops the table: a
+    // misspelt thickness must not read as none.
+    io::run_result typo = io::run(exe, "length,radius,height,diameter,thicknes\n144.8,44.2,74,102.4,24\n", {"--csv"});
+    EXPECT_EQ(lf(typo.out), lf(std::string(csv_header) + "\r\n,,,,,,,,,line 1: column 5 'thicknes' is none that the program reads\r\n"));
+    EXPECT_EQ(typo.status, 1);
+    io::run_result twice = io::run(exe, "length,radius,height,diameter,margin,margin\n1,2,3,4,5,6\n", {"--csv"});
+    EXPECT_NE(twice.out.find("line 1: column 6 'margin' is given twice"), std::string::npos) << twice.out;
+    // A semicolon export with decimal commas is named in one line.
+    io::run_result semi = io::run(exe, "length;radius;height;diameter\n131;38,5;85;81\n", {"--csv"});
+    EXPECT_EQ(semi.err, "clearance: the table uses ';' and decimal commas: export it with commas and points\n");
+    EXPECT_EQ(semi.status, 1);
+    // Blank outline cells, and a trailing comma after the fourth field.
+    io::run_result blanks = io::run(exe, "131,38.5,85,81,22,46\n150,45,60,50,,\n150,45,60,50,\n", {"--csv"});
+    EXPECT_EQ(blanks.status, 0) << blanks.out;
+    EXPECT_NE(blanks.out.find("150,45,60,50,16.69924423399358,-3.8134697354904863,66.9130569508877,16.020022766254044,"
+                              "-4.070612343997336,-4.070612343997336,66.9130569508877,beam,\r\n"),
+              std::string::npos)
+        << blanks.out;
+    // A refused row names its field and quotes it.
+    io::run_result bad = io::run(exe, "length,radius,height,diameter,rod_offset\n144.8,44.2,74,102.4,0.4mm\n", {"--csv"});
+    EXPECT_NE(bad.out.find("line 2: rod_offset '0.4mm' is not a finite number"), std::string::npos) << bad.out;
+    io::run_result count = io::run(exe, "131,38.5,85,81\n131,38.5,85,81,22,33\n", {"--csv"});
+    EXPECT_NE(count.out.find("line 2 holds 6 fields; the four dimensions are expected"), std::string::npos) << count.out;
+    // A rod's face past the bore, in its row's note.
+    io::run_result face = io::run(exe, "131,38.5,85,81\n", {"--csv", "--thickness", "90"});
+    EXPECT_NE(face.out.find("no least clearance of the rod's outline: the big end's face (45 from the cylinder's axis along the "
+                            "crank pin) must lie within the bore (40.5)"),
+              std::string::npos)
+        << face.out;
+}
+
+// The number that the solid's section gives after text, up to the next
+// blank, comma or line end.
+std::string given_after(const std::string &text, const std::string &label, size_t from) {
+    size_t at = text.find(label, from);
+    if (at == std::string::npos) return "(missing " + label + ")";
+    at += label.size();
+    return text.substr(at, text.find_first_of(" ,\n", at) - at);
+}
+
+// A thousand random solids through --csv, row by row against single runs.
+TEST(Csv, SolidRowsAgreeWithSingleRuns) {
+    std::mt19937_64 rng(29);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::string input = "length,radius,height,diameter,rod_width,big_end,thickness,beam_thickness,rod_offset,margin\n";
+    std::vector<std::vector<std::string>> args;
+    int strikes = 0, notches = 0;
+    while (args.size() < 1000) {
+        double r = 20 + 180 * u(rng), L = r * (2.8 + 1.7 * u(rng)), D = 2 * r * (0.8 + 0.5 * u(rng));
+        double H = r * (1.05 + 1.5 * u(rng)), W = r * (0.35 + 0.2 * u(rng)), B = r * (0.85 + 0.3 * u(rng));
+        double T = r * (0.4 + 0.3 * u(rng)), Tb = T * (0.6 + 0.4 * u(rng)), c = (u(rng) - 0.5) * r * 0.2;
+        double M = args.size() % 2 ? 0 : r * 0.03 * u(rng);
+        const double dims[] = {L, r, H, D, W, B, T, Tb, c, M};
+        char v[10][32];
+        for (int j = 0; j < 10; ++j) std::snprintf(v[j], sizeof v[j], "%.17g", dims[j]);
+        for (int j = 0; j < 10; ++j) input += std::string(j ? "," : "") + v[j];
+        input += "\n";
+        args.push_back({"--length", v[0], "--radius", v[1], "--height", v[2], "--diameter", v[3], "--rod-width", v[4],
+                        "--big-end", v[5], "--thickness", v[6], "--beam-thickness", v[7], "--rod-offset", v[8],
+                        "--margin", v[9]});
+    }
+    io::run_result table = io::run(exe, input, {"--csv"});
+    std::string out = lf(table.out);
+    std::vector<std::string> rows;
+    for (size_t at = out.find('\n') + 1, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+        rows.push_back(out.substr(at, end - at));
+    ASSERT_EQ(rows.size(), 1000u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::vector<std::string> f;
+        for (size_t at = 0, end; at <= rows[i].size(); at = end + 1) {
+            end = std::min(rows[i].find(',', at), rows[i].size());
+            f.push_back(rows[i].substr(at, end - at));
+        }
+        ASSERT_EQ(f.size(), 21u) << rows[i];
+        io::run_result one = io::run(exe, "", args[i]);
+        ASSERT_EQ(one.status, 0) << one.err;
+        size_t solid = one.out.find("The rod as a solid");
+        ASSERT_NE(solid, std::string::npos) << one.out;
+        auto num = [](const std::string &t) { return sectioned(std::strtod(t.c_str(), nullptr)); };
+        size_t beam = one.out.find("Beam: ", solid), big = one.out.find("Big end: ", solid);
+        EXPECT_EQ(num(f[13]), given_after(one.out, "crank angle from top dead center = ", beam)) << rows[i];
+        EXPECT_EQ(num(f[12]), given_after(one.out, "Clearance, con rod beam to cylinder bottom = ", beam)) << rows[i];
+        EXPECT_EQ(num(f[15]), given_after(one.out, "crank angle from top dead center = ", big)) << rows[i];
+        EXPECT_EQ(num(f[14]), given_after(one.out, "Clearance, con rod big end to cylinder bottom = ", big)) << rows[i];
+        strikes += std::strtod(f[14].c_str(), nullptr) < 0;
+        for (int p = 0; p < 2; ++p) {
+            size_t at = one.out.find(p ? "Notch for the big end" : "Notch for the beam", solid);
+            double depth = std::strtod(f[16 + 2 * p].c_str(), nullptr), height = std::strtod(f[17 + 2 * p].c_str(), nullptr);
+            if (at == std::string::npos) {
+                EXPECT_EQ(depth, 0) << rows[i];
+                continue;
+            }
+            ++notches;
+            EXPECT_EQ(num(f[16 + 2 * p]), given_after(one.out, ": ", at)) << rows[i];
+            EXPECT_EQ(num(f[17 + 2 * p]), given_after(one.out, "deep into the bottom face, ", at)) << rows[i];
+            EXPECT_GT(height, 0) << rows[i];
+        }
+    }
+    EXPECT_GE(strikes, 100) << "big ends that strike";
+    EXPECT_GE(notches, 200);
+}
+
 }  // namespace

@@ -349,6 +349,28 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheValue) {
         {{"--big-end", "inf"}, "--big-end \"inf\" is not a finite number of 0 or more, such as 33"},
         {{"--rod-width", "1", "--rod-width=2"}, "--rod-width is given twice (\"1\" and \"2\")"},
         {{"--csv", "--stroke", "3"}, "--csv reads the dimensions from standard input; --stroke \"3\" cannot go with it"},
+        // The rod as a solid: its thickness 0 or more, its offset of either
+        // sign, and its faces within the bore.
+        {{"--thickness"}, "--thickness needs a value, as in --thickness 24"},
+        {{"--beam-thickness=-2"}, "--beam-thickness \"-2\" is not a finite number of 0 or more, such as 16"},
+        {{"--rod-offset", "1,5"}, "--rod-offset \"1,5\" is not a finite number, such as 0.4"},
+        {{"--margin", "-0.1"}, "--margin \"-0.1\" is not a finite number of 0 or more, such as 1.5"},
+        {{"--margin", "1", "--margin", "1"}, "--margin is given twice (\"1\" and \"1\")"},
+        {{"--diameter", "102.4", "--thickness", "24", "--rod-offset", "-39.2"},
+         "the big end's face (51.2 from the cylinder's axis along the crank pin) must lie within the bore (51.2)"},
+        {{"--thickness", "24", "--beam-thickness", "103", "--diameter", "102.4"},
+         "the beam's face (51.5 from the cylinder's axis along the crank pin) must lie within the bore (51.2)"},
+        {{"--diameter", "90", "--rod-width", "200"}, "a beam 200 wide cannot pass through a bore of 90"},
+        {{"--diameter", "90", "--rod-width", "40", "--thickness", "84"}, "a beam 40 wide cannot pass through a bore of 90"},
+        // A stroke that halves to no crank radius at all.
+        {{"--stroke", "5e-324"}, "--stroke \"5e-324\" halves to a crank radius of 0"},
+        // A control byte is shown escaped, and a value is cut on a whole
+        // character at 60 bytes.
+        {{"--length", "a\x1f" "b"}, "--length \"a\\x1fb\" is not a finite number such as 131 or 1.31e2"},
+        {{"--length", std::string(59, 'a') + "\xC2\xBF"},
+         "--length \"" + std::string(59, 'a') + "\" is not a finite number such as 131 or 1.31e2"},
+        {{"--length", std::string(57, 'a') + "\xF0\x9F\x98\x80"},
+         "--length \"" + std::string(57, 'a') + "\" is not a finite number such as 131 or 1.31e2"},
     };
     for (const row &r : rows) {
         std::string ctx;
@@ -430,7 +452,8 @@ TEST(CommandLine, TurnSectionsAtEveryScale) {
 
 TEST(CommandLine, TheRodsOutline) {
     // Each fixture is the arguments on a line, then the whole output.
-    for (const char *name : {"car", "big-end", "stroker", "beam-strikes"}) {
+    for (const char *name : {"car", "big-end", "stroker", "beam-strikes", "solid-small-block", "solid-stroker",
+                             "solid-offset", "solid-margin", "solid-plane-notch", "solid-beam-notch"}) {
         std::string want = golden(std::string("rod-") + name + ".txt");
         size_t nl = want.find('\n');
         ASSERT_NE(nl, std::string::npos) << name;
@@ -444,6 +467,13 @@ TEST(CommandLine, TheRodsOutline) {
     EXPECT_EQ(none.out, rod3.substr(1));
     EXPECT_EQ(none.err, "clearance: no least clearance over a turn: the rod length (3) must exceed the crank radius (4)\n");
     EXPECT_EQ(none.status, 1);
+    // A face past the bore the dialogue gave: the report, then the refusal,
+    // as a usage error.
+    io::run_result face = io::run(exe, "\n\n\n\n", {"--thickness", "24"});
+    EXPECT_NE(face.out.find("d25 = 0.0622\n"), std::string::npos) << face.out;
+    EXPECT_EQ(face.out.find("The rod as a solid"), std::string::npos) << face.out;
+    EXPECT_EQ(face.err, "clearance: the big end's face (12 from the cylinder's axis along the crank pin) must lie within the bore (0.5)\n");
+    EXPECT_EQ(face.status, 2);
     // An outline of nothing is the centreline.
     io::run_result zero = io::run(exe, "", {"--length=131", "--radius=38.5", "--height=85", "--diameter=81", "--rod-width=0"});
     EXPECT_NE(zero.out.find("Clearance, con rod beam to cylinder bottom = 23.6482\n"), std::string::npos) << zero.out;
