@@ -1,0 +1,39 @@
+// What the picture draws: the scene, its styles, and the steps the
+// picture is drawn in. Internal to the picture's files.
+#ifndef CLEARANCE_PICTURE_H
+#define CLEARANCE_PICTURE_H
+
+#include "draw.h"
+#include "writers.h"
+
+namespace pic {
+
+// The picture, in pixels.
+constexpr double width = 1000, height = 600;
+// The mechanism's box, and the plot's.
+constexpr double mx0 = 30, my0 = 70, mx1 = 460, my1 = 450;
+constexpr double px0 = 590, py0 = 70, px1 = 970, py1 = 450;
+
+constexpr const char *solid_line = "stroke=\"black\" stroke-width=\"2.5\"";
+constexpr const char *dashed = "stroke=\"#36c\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"";
+constexpr const char *rod_colour = "#a0a";
+
+// What a picture draws, and the texts of its numbers.
+struct scene {
+    const crank &k;
+    const worst &w;
+    const turn &t;
+    const outline *o;  // the rod's outline, or nullptr
+    const rod_least &r;
+    double square;  // the report's crank angle
+    char clear_text[400], least_deg[32], square_deg[32];
+    char rod_text[420], rod_deg[32];
+};
+
+// The clearance against the crank angle over the half turn, its least and
+// the report's position marked, the outline's beside it; a legend below.
+void plot(canvas *c, const scene &sc);
+
+}  // namespace pic
+
+#endif
