@@ -42,6 +42,7 @@ char *put_power(char *o, int e) { return o + std::snprintf(o, 16, "e%+d", e); }
 }  // namespace
 
 void out(canvas *c, const char *fmt, ...) {
+    if (!c->f) return;
     va_list ap;
     va_start(ap, fmt);
     if (std::vfprintf(c->f, fmt, ap) < 0) c->ok = false;
@@ -78,6 +79,58 @@ void polygon(canvas *c, const pt *p, size_t n, const char *style) {
         remember(c, p[i], p[(i + 1) % n]);
     }
     out(c, "\" %s/>\n", style);
+}
+
+// The parameters [*t0, *t1] of the segment a-b inside the box, by
+// Liang-Barsky clipping; false where it misses the box.
+bool clip(pt a, pt b, const box &r, double *t0, double *t1) {
+    double dx = b.x - a.x, dy = b.y - a.y;
+    *t0 = 0, *t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {a.x - r.x0, r.x1 - a.x, a.y - r.y0, r.y1 - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0) *t0 = std::max(*t0, t);
+        else *t1 = std::min(*t1, t);
+        if (*t0 > *t1) return false;
+    }
+    return true;
+}
+
+bool clipped_line(canvas *c, pt a, pt b, const box &in, const char *style) {
+    double t0, t1;
+    if (!clip(a, b, in, &t0, &t1)) return false;
+    pt d{b.x - a.x, b.y - a.y};
+    line(c, {a.x + d.x * t0, a.y + d.y * t0}, {a.x + d.x * t1, a.y + d.y * t1}, style);
+    return true;
+}
+
+void clipped_circle(canvas *c, pt o, double r, const box &in, const char *style) {
+    // 720 chords over the whole circle, or over the arc that can reach the
+    // box where the circle is far larger: each chord within a pixel.
+    constexpr int n = 720;
+    pt run[n + 1];
+    size_t m = 0;
+    auto flush = [&] {
+        polyline(c, run, m, style);
+        m = 0;
+    };
+    double diag = std::hypot(in.x1 - in.x0, in.y1 - in.y0), mid = 0, span = 2 * pi;
+    if (r > 4 * diag) {
+        mid = std::atan2((in.y0 + in.y1) / 2 - o.y, (in.x0 + in.x1) / 2 - o.x);
+        span = 4 * diag / r;
+    }
+    for (int i = 0; i <= n; ++i) {
+        double a = mid - span / 2 + span * i / n;
+        pt q{o.x + r * std::cos(a), o.y + r * std::sin(a)};
+        bool inside = q.x >= in.x0 && q.x <= in.x1 && q.y >= in.y0 && q.y <= in.y1;
+        if (inside) run[m++] = q;
+        else flush();
+    }
+    flush();
 }
 
 void circle(canvas *c, pt o, double r, const char *style) {
@@ -136,7 +189,30 @@ void text(canvas *c, pt p, const char *s, double size, char anchor, const char *
     out(c, "<text x=\"%.2f\" y=\"%.2f\" font-size=\"%.1f\" text-anchor=\"%s\"%s>", at(p.x), at(p.y), size, a, extra);
     escaped(c, s);
     out(c, "</text>\n");
-    if (c->ntext < std::size(c->text)) c->text[c->ntext++] = text_box(p, s, size, anchor);
+    box b = text_box(p, s, size, anchor);
+    c->lowest = std::max(c->lowest, b.y1);
+    if (c->ntext < std::size(c->text)) c->text[c->ntext++] = b;
+}
+
+double paragraph(canvas *c, pt at, const char *s, double size, double room, double step) {
+    char buf[1024];
+    std::string_view rest(s);
+    while (!rest.empty()) {
+        // The longest head that fits, ending before a blank; the whole
+        // first word where none does.
+        size_t cut = rest.size();
+        std::snprintf(buf, sizeof buf, "%.*s", static_cast<int>(cut), rest.data());
+        while (text_width(buf, size) > room) {
+            size_t blank = std::string_view(rest.data(), cut).rfind(' ');
+            if (blank == std::string_view::npos || blank == 0) break;
+            cut = blank;
+            std::snprintf(buf, sizeof buf, "%.*s", static_cast<int>(cut), rest.data());
+        }
+        text(c, at, buf, size, 'l');
+        at.y += step;
+        rest.remove_prefix(std::min(rest.size(), cut + (cut < rest.size())));
+    }
+    return at.y;
 }
 
 bool free_at(const canvas *c, const box &b, const box &within) {
@@ -154,23 +230,30 @@ bool free_at(const canvas *c, const box &b, const box &within) {
 // directions, the first place free of labels and lines within the box.
 // False when there is none, and nothing is written.
 bool label(canvas *c, pt p, const char *s, double size, const box &within) {
-    double w = text_width(s, size), h = 1.05 * size;
+    // A label of two lines where it holds a line end: each line's box, one
+    // above the other, placed as one.
+    char first[256];
+    const char *second = std::strchr(s, '\n');
+    std::snprintf(first, sizeof first, "%.*s", static_cast<int>(second ? second - s : std::strlen(s)), s);
+    if (second) ++second;
+    double w = std::max(text_width(first, size), second ? text_width(second, size) : 0.0);
+    double line = 1.15 * size, h = (second ? line : 0) + 1.05 * size;
     for (double d : {4.0, 8.0, 14.0, 22.0, 34.0, 50.0, 70.0}) {
         for (int i = 0; i < 16; ++i) {
             double t = i * pi / 8, dx = std::cos(t), dy = std::sin(t);
             // The box's centre, far enough along the direction that the
             // box clears p by d.
             pt centre{p.x + dx * (d + w / 2 * std::fabs(dx)), p.y + dy * (d + h / 2 * std::fabs(dy))};
-            pt base{centre.x, centre.y + 0.3 * size};
-            if (free_at(c, text_box(base, s, size, 'm'), within)) {
-                text(c, base, s, size, 'm');
-                return true;
-            }
+            pt base{centre.x, centre.y + 0.3 * size - (second ? line / 2 : 0)}, below{base.x, base.y + line};
+            if (!free_at(c, text_box(base, first, size, 'm'), within)) continue;
+            if (second && !free_at(c, text_box(below, second, size, 'm'), within)) continue;
+            text(c, base, first, size, 'm');
+            if (second) text(c, below, second, size, 'm');
+            return true;
         }
     }
     return false;
 }
-
 
 void number_text(char *buf, size_t n, const char *prefix, double v, int decimals, const char *suffix) {
     std::snprintf(buf, n, "%s%.*f%s", prefix, decimals, v, suffix);

@@ -25,12 +25,13 @@ struct box {
 
 // The file, and every line and label drawn so far, for the layout.
 struct canvas {
-    FILE *f;
+    FILE *f;  // nullptr: a dry run, that lays out and measures alone
     bool ok;
-    pt seg[2048][2];
+    pt seg[4096][2];
     size_t nseg;
-    box text[64];
+    box text[160];
     size_t ntext;
+    double lowest;  // the lowest point of any text written
 };
 
 // The file's text: every format is a literal of this program, which the
@@ -48,6 +49,12 @@ void polyline(canvas *c, const pt *p, size_t n, const char *style);
 // A closed polygon, drawn and remembered.
 void polygon(canvas *c, const pt *p, size_t n, const char *style);
 void circle(canvas *c, pt o, double r, const char *style);
+// The part of the segment a-b inside the box, drawn and remembered;
+// false, and nothing drawn, where none is.
+bool clipped_line(canvas *c, pt a, pt b, const box &in, const char *style);
+// The part of a circle inside the box, as polylines; and its fill alone,
+// clipped by the SVG clip path named, not remembered.
+void clipped_circle(canvas *c, pt o, double r, const box &in, const char *style);
 // An arc around o from angle a to b (radians, clockwise from up).
 void arc(canvas *c, pt o, double r, double a, double b, const char *style);
 
@@ -61,12 +68,18 @@ box text_box(pt at, const char *s, double size, char anchor);
 void escaped(canvas *c, const char *s);
 void text(canvas *c, pt p, const char *s, double size, char anchor, const char *extra = "");
 
+// Writes s at `at` in lines of at most `room` pixels, each `step` below
+// the last, broken after a comma or at a blank where it must be; returns
+// where the next line would go. A word wider than the room stands alone.
+double paragraph(canvas *c, pt at, const char *s, double size, double room, double step);
+
 // Whether b lies within `within` and meets no label and no line drawn.
 bool free_at(const canvas *c, const box &b, const box &within);
 
 // Places s near p: at each distance in turn, in each of sixteen
-// directions, the first place free of labels and lines within the box.
-// False when there is none, and nothing is written.
+// directions, the first place free of labels and lines within the box; a
+// line end in s makes two lines of it, placed as one. False when there is
+// none, and nothing is written.
 bool label(canvas *c, pt p, const char *s, double size, const box &within);
 
 // ---- numbers a person can read at any scale ----

@@ -160,6 +160,10 @@ const char *no_outline(const crank &k, const outline &o, reason *m);
 // |E - P| - big_end; as a solid, each over the whole edge circle.
 rod_least least_rod(const crank &k, const turn &t, const outline &o);
 
+// The outline's clearance at crank angle theta, the nearer part's: for a
+// solid the least over the edge circle at that angle. For a chart.
+double rod_clearance_at(const crank &k, const outline &o, double theta);
+
 // Why a least of the outline cannot be given, or nullptr: one beyond the
 // double range, where a beam near it is wider than the double range leaves.
 const char *no_rod(const rod_least &r);

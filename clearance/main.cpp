@@ -124,22 +124,36 @@ int finish(int status) {
 // text goes to the null device.
 FILE *picture_out;
 
-// Keeps standard output for the picture and sends the text nowhere.
-bool picture_to_stdout() {
+#ifdef _WIN32
+const char *const null_device = "NUL";
+#else
+const char *const null_device = "/dev/null";
+#endif
+
+// Sends the text nowhere; false, with a line on standard error, where it
+// cannot.
+bool text_nowhere() {
+    std::fflush(stdout);
+    if (std::freopen(null_device, "w", stdout)) return true;
+    std::fprintf(stderr, "clearance: cannot keep standard output for the picture: %s\n", std::strerror(errno));
+    return false;
+}
+
+// Keeps standard output for the picture. The dialogue, where there is
+// one, goes to standard error, the terminal, so that it is not typed
+// blind; the report then goes nowhere.
+bool picture_to_stdout(bool dialogue) {
     int fd = dup(fileno(stdout));
 #ifdef _WIN32
     if (fd >= 0) _setmode(fd, _O_BINARY);  // the picture's bytes as they are, as in a file
 #endif
     picture_out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-#ifdef _WIN32
-    const char *null_device = "NUL";
-#else
-    const char *null_device = "/dev/null";
-#endif
-    if (!picture_out || !std::freopen(null_device, "w", stdout)) {
+    if (!picture_out) {
         std::fprintf(stderr, "clearance: cannot keep standard output for the picture: %s\n", std::strerror(errno));
         return false;
     }
+    if (!dialogue) return text_nowhere();
+    if (dup2(fileno(stderr), fileno(stdout)) < 0) return text_nowhere();
     return true;
 }
 
@@ -153,7 +167,7 @@ int stop(const char *what, const char *why) {
 
 // Writes the picture to path, or to standard output for -; false, with a
 // line on standard error, when it cannot be written.
-bool draw(const char *path, const crank &k, const worst &w, const turn &t, const outline *o, const rod_least &r) {
+bool draw(const char *path, const crank &k, const worst &w, const turn &t, const rod_text *rod, const rod_least &r) {
     bool to_stdout = picture_out && std::strcmp(path, "-") == 0;
     const char *name = to_stdout ? "standard output" : path;
     FILE *f = to_stdout ? picture_out : std::fopen(path, "wb");
@@ -162,7 +176,7 @@ bool draw(const char *path, const crank &k, const worst &w, const turn &t, const
         return false;
     }
     errno = 0;
-    bool ok = svg(f, k, w, t, o, r);
+    bool ok = svg(f, k, w, t, rod, r);
     int cause = errno;
     if (std::fclose(f) != 0 && ok) ok = false, cause = errno;
     if (!ok) std::fprintf(stderr, "clearance: cannot write %s: %s\n", name, std::strerror(cause ? cause : EIO));
@@ -187,12 +201,12 @@ int main(int argc, char **argv) {
         return finish(0);
     }
     if (o.csv) return finish(csv_run(0, stdout, {o.body, o.margin, o.rod, o.solid, o.beam_thickness_given}));
-    if (o.svg && std::strcmp(o.svg, "-") == 0 && !picture_to_stdout()) return 1;
-
     // The dialogue asks for what the options left out, in its own order.
     crank k;
     double *slot[4] = {&k.length, &k.radius, &k.height, &k.diameter};
     bool all = o.given[LENGTH] && o.given[RADIUS] && o.given[HEIGHT] && o.given[DIAMETER];
+    bool picture_here = o.svg && std::strcmp(o.svg, "-") == 0;
+    if (picture_here && !picture_to_stdout(!all)) return 1;
     if (!all) {
         std::puts("CONNECTING ROD CLEARANCE\n");
         std::puts("Units of measurement don't matter but must be consistent");
@@ -216,6 +230,7 @@ int main(int argc, char **argv) {
             return stop("cannot read standard input", std::strerror(cause));
     }
 
+    if (picture_here && !all && !text_nowhere()) return 1;
     worst w = solve(k);
     reason m;
     if (const char *why = unfit(k, w, &m)) return stop("cannot compute", why);
@@ -246,12 +261,13 @@ int main(int argc, char **argv) {
         r = least_rod(k, t, o.body);
         if (const char *why = no_rod(r)) return stop("no least clearance of the rod's outline", why);
         char text[4096];
-        rod_text given{o.body, o.margin, o.width_given, o.big_end_given, o.margin_given};
+        rod_text given{o.body, o.margin, o.width_given, o.big_end_given, o.margin_given, o.solid};
         size_t n = o.solid ? solid_section(k, given, r, text, sizeof text) : rod_section(given, r, text, sizeof text);
         std::fwrite(text, 1, std::min(n, sizeof text - 1), stdout);
         note_loss();
     }
     int status = finish(0);
-    if (o.svg && !draw(o.svg, k, w, t, o.rod ? &o.body : nullptr, r)) status = 1;
+    rod_text drawn{o.body, o.margin, o.width_given, o.big_end_given, o.margin_given, o.solid};
+    if (o.svg && !draw(o.svg, k, w, t, o.rod ? &drawn : nullptr, r)) status = 1;
     return status;
 }

@@ -9,7 +9,7 @@
 namespace pic {
 
 // The picture, in pixels.
-constexpr double width = 1000, height = 600;
+constexpr double width = 1000, height = 600;  // the least height; views below add to it
 // The mechanism's box, and the plot's.
 constexpr double mx0 = 30, my0 = 70, mx1 = 460, my1 = 450;
 constexpr double px0 = 590, py0 = 70, px1 = 970, py1 = 450;
@@ -25,14 +25,19 @@ struct scene {
     const turn &t;
     const outline *o;  // the rod's outline, or nullptr
     const rod_least &r;
+    const rod_text *rod;  // the rod as given, or nullptr
     double square;  // the report's crank angle
     char clear_text[400], least_deg[32], square_deg[32];
-    char rod_text[420], rod_deg[32];
+    char rod_least_text[96], rod_deg[32];  // the outline's least: "1.7858 big end", and its crank angle
+    char rod_mark[128];                    // its label on the drawing: "big end strikes by 2.4429"
+    notch notches[2];                      // the beam's and the big end's, where either needs one
+    bool solid;                            // the rod as a solid: the view from below
 };
 
 // The clearance against the crank angle over the half turn, its least and
 // the report's position marked, the outline's beside it; a legend below.
-void plot(canvas *c, const scene &sc);
+// Returns the baseline of the legend's last line.
+double plot(canvas *c, const scene &sc);
 
 }  // namespace pic
 

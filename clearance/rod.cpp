@@ -504,6 +504,28 @@ rod_least least_rod(const crank &k, const turn &t, const outline &o) {
     return nearer(k, beam_solid(k, t, o), big_end_solid(k, t, o));
 }
 
+double rod_clearance_at(const crank &k, const outline &o, double theta) {
+    double beam = clearance_at(k, theta) - o.width / 2, big = pin_distance(k, theta) - o.big_end;
+    if (!solid(o)) return std::min(beam, big);
+    // Each part's in the slice of its far face, and past the corner, by
+    // golden section in y: for a chart, which the least itself does not
+    // rest on.
+    double R = k.diameter / 2;
+    auto part_at = [&](double y_f, double w, double b, bool is_beam) {
+        auto in_slice_at = [&](double y) {
+            crank c = in_slice(k, edge_x(R, y));
+            return is_beam ? clearance_at(c, theta) - w : pin_distance(c, theta) - b;
+        };
+        double s_f = in_slice_at(y_f);
+        if (!(s_f > 0)) return s_f;
+        part_least at0{theta, s_f, y_f};
+        auto g = [&](double d) { return part_least{theta, std::hypot(std::max(in_slice_at(y_f + d), 0.0), d), y_f + d}; };
+        return golden(g, std::min(s_f, R - y_f), at0).clearance;
+    };
+    double c = std::fabs(o.offset);
+    return std::min(part_at(c + o.beam_thickness / 2, o.width / 2, 0, true), part_at(c + o.thickness / 2, 0, o.big_end, false));
+}
+
 const char *no_rod(const rod_least &r) {
     return std::isfinite(r.clearance) ? nullptr : "it lies beyond -1.8e308; give a narrower rod";
 }

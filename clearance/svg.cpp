@@ -1,8 +1,10 @@
 // A picture of the user's own engine: the mechanism to scale at the least
 // clearance and at the report's position, and the clearance over the half
-// turn. Labels are laid out in picture coordinates: each takes the first
-// of its places that meets no other label and no line, so no text overlaps
-// at any size of units or any proportion.
+// turn; with the rod as a solid, the bottom edge seen from below; and where
+// the clearance is too small to see, the edge enlarged. Labels are laid out
+// in picture coordinates: each takes the first of its places that meets no
+// other label and no line, so no text overlaps at any size of units or any
+// proportion.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -31,10 +33,12 @@ pose at_angle(const shape &s, double theta) {
     return {{x, s.r * cs}, {0, s.r * cs + std::sqrt(std::max(0.0, (s.L - x) * (s.L + x)))}};
 }
 
-// The world as the picture shows it: to scale, centred in the box.
+// The world as the picture shows it: to scale, about a centre placed at
+// a point of the picture.
 struct view {
-    double scale, cx, cy;  // picture = (world - centre) * scale + box centre
-    pt to(pt w) const { return {(mx0 + mx1) / 2 + (w.x - cx) * scale, (my0 + my1) / 2 - (w.y - cy) * scale}; }
+    double scale, cx, cy;  // picture = (world - centre) * scale + at
+    pt at{(mx0 + mx1) / 2, (my0 + my1) / 2};
+    pt to(pt w) const { return {at.x + (w.x - cx) * scale, at.y - (w.y - cy) * scale}; }
 };
 
 // The rod's nearest point to e: the foot of the perpendicular from e,
@@ -60,12 +64,13 @@ struct layout {
     shape s;
     view v;
     double top, lo_y;  // the cylinder's top, and the lowest point drawn
+    double M;          // the largest dimension, which the world is over
 };
 
 layout lay_out(const crank &k) {
     layout l;
-    double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter});
-    l.s = {k.length / M, k.radius / M, k.height / M, k.diameter / 2 / M};
+    l.M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter});
+    l.s = {k.length / l.M, k.radius / l.M, k.height / l.M, k.diameter / 2 / l.M};
     // The cylinder runs from its bottom up past the gudgeon pin's highest
     // point, L + r.
     l.top = l.s.L + l.s.r + 0.08 * (l.s.L + l.s.r);
@@ -76,29 +81,37 @@ layout lay_out(const crank &k) {
     return l;
 }
 
-// The rod's outline at its least: the beam as a band about the
-// centreline, the big end as a disc about the crank pin, and the mark
-// from the edge to the part nearest it. Returns the mark's middle, for its
-// label.
+constexpr const char *rod_thin = "stroke=\"#a0a\" stroke-width=\"1\"";
+
+// The edge point in the slice where the outline comes nearest, over the
+// largest dimension: E itself in the plane.
+pt nearest_edge(const scene &sc, const layout &l) {
+    if (!sc.solid) return {l.s.k, l.s.H};
+    double R = sc.k.diameter / 2, y = std::fabs(sc.r.by == part::beam ? sc.r.beam.y : sc.r.big_end.y);
+    return {std::sqrt(std::max(0.0, (R - y) * (R + y))) / l.M, l.s.H};
+}
+
+// The rod's outline at its own least, on its own crank arm and pin: the
+// beam as a band about the centreline, the big end as a disc about the
+// crank pin, and the mark from the edge to the part nearest it. Returns
+// the mark's middle, for its label.
 pt rod_outline(canvas *c, const scene &sc, const layout &l) {
     const view &v = l.v;
-    double M = std::max({sc.k.length, sc.k.radius, std::fabs(sc.k.height), sc.k.diameter});
     pose p = at_angle(l.s, sc.r.theta);
-    pt P = v.to(p.P), G = v.to(p.G), E = v.to({l.s.k, l.s.H});
-    double half = sc.o->width / 2 / M * v.scale, big = sc.o->big_end / M * v.scale;
+    pt O = v.to({0, 0}), P = v.to(p.P), G = v.to(p.G), e = nearest_edge(sc, l), E = v.to(e);
+    double half = sc.o->width / 2 / l.M * v.scale, big = sc.o->big_end / l.M * v.scale;
     double len = std::hypot(G.x - P.x, G.y - P.y);
     pt n = len > 0 ? pt{-(G.y - P.y) / len * half, (G.x - P.x) / len * half} : pt{half, 0};
-    out(c, "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f\" fill=\"%s\" fill-opacity=\"0.18\" stroke=\"%s\" "
-           "stroke-width=\"1\"/>\n",
-        at(P.x + n.x), at(P.y + n.y), at(G.x + n.x), at(G.y + n.y), at(G.x - n.x), at(G.y - n.y), at(P.x - n.x),
-        at(P.y - n.y), rod_colour, rod_colour);
-    remember(c, {P.x + n.x, P.y + n.y}, {G.x + n.x, G.y + n.y});
-    remember(c, {P.x - n.x, P.y - n.y}, {G.x - n.x, G.y - n.y});
+    const pt band[] = {{P.x + n.x, P.y + n.y}, {G.x + n.x, G.y + n.y}, {G.x - n.x, G.y - n.y}, {P.x - n.x, P.y - n.y}};
+    polygon(c, band, 4, "fill=\"#a0a\" fill-opacity=\"0.18\" stroke=\"#a0a\" stroke-width=\"1\"");
     circle(c, P, big, "fill=\"#a0a\" fill-opacity=\"0.12\" stroke=\"#a0a\" stroke-width=\"1\"");
-    line(c, P, G, "stroke=\"#a0a\" stroke-width=\"1\"");
+    line(c, O, P, "stroke=\"#a0a\" stroke-width=\"1.5\"");
+    line(c, P, G, rod_thin);
+    circle(c, P, 2.5, "fill=\"#a0a\"");
+    if (sc.solid) circle(c, E, 2.5, "fill=\"#a0a\"");
     // The part's nearest point to the edge: from its centre towards the
     // edge by its size, which lies past the edge where the part overlaps it.
-    pt near = sc.r.by == part::beam ? toward(v.to(foot({l.s.k, l.s.H}, p)), E, half) : toward(P, E, big);
+    pt near = sc.r.by == part::beam ? toward(v.to(foot(e, p)), E, half) : toward(P, E, big);
     line(c, E, near, "stroke=\"#a0a\" stroke-width=\"2\"");
     return {(E.x + near.x) / 2, (E.y + near.y) / 2};
 }
@@ -117,27 +130,71 @@ void heading(canvas *c, const scene &sc) {
     text(c, {mx0, 18}, buf, size, 'l');
 }
 
-// The mechanism to scale, at the least clearance (solid) and at the
-// report's position (dashed), with its dimensions; its labels where each
-// finds room, the rest into missed. Returns how many missed.
-int mechanism(canvas *c, const scene &sc, const layout &l, const char **missed) {
+// The cylinder's walls, its axis and bottom line, the crank's circle and
+// centre, and the height and the bore as dimension lines beside and
+// above. Returns where the H and D labels belong.
+void frame(canvas *c, const layout &l, pt *h_at, pt *d_at) {
     const shape &s = l.s;
     const view &v = l.v;
-    const double top = l.top, lo_y = l.lo_y;
-    pose least_pose = at_angle(s, sc.t.theta), square_pose = at_angle(s, sc.square);
-    text(c, {mx0, 42}, "The mechanism, to scale", 15, 'l', " font-weight=\"bold\"");
-    const box mech{mx0 - 20, my0 - 20, mx1 + 10, my1 + 20};
-
     pt O = v.to({0, 0}), E = v.to({s.k, s.H});
-    // Cylinder walls, the axis, the crank circle and centre.
-    line(c, v.to({-s.k, s.H}), v.to({-s.k, top}), "stroke=\"#444\" stroke-width=\"3\"");
-    line(c, E, v.to({s.k, top}), "stroke=\"#444\" stroke-width=\"3\"");
-    line(c, v.to({0, lo_y}), v.to({0, top}), "stroke=\"#999\" stroke-width=\"0.8\" stroke-dasharray=\"8 3 2 3\"");
+    line(c, v.to({-s.k, s.H}), v.to({-s.k, l.top}), "stroke=\"#444\" stroke-width=\"3\"");
+    line(c, E, v.to({s.k, l.top}), "stroke=\"#444\" stroke-width=\"3\"");
+    line(c, v.to({0, l.lo_y}), v.to({0, l.top}), "stroke=\"#999\" stroke-width=\"0.8\" stroke-dasharray=\"8 3 2 3\"");
     // The bottom line, across the bore at the walls' lower ends.
     line(c, v.to({-s.k, s.H}), E, "stroke=\"#888\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
     circle(c, O, s.r * v.scale, "fill=\"none\" stroke=\"#999\" stroke-width=\"1\"");
     circle(c, O, 3, "fill=\"black\"");
     circle(c, E, 3, "fill=\"#c00\"");
+    double hx = std::min(v.to({-s.k, 0}).x, v.to({-s.r, 0}).x) - 16;
+    line(c, {hx, O.y}, {hx, E.y}, "stroke=\"#393\" stroke-width=\"1\"");
+    line(c, {hx - 5, O.y}, {hx + 5, O.y}, "stroke=\"#393\" stroke-width=\"1\"");
+    line(c, {hx - 5, E.y}, {hx + 5, E.y}, "stroke=\"#393\" stroke-width=\"1\"");
+    double dy = v.to({0, l.top}).y - 10;
+    pt dl = {v.to({-s.k, 0}).x, dy}, dr = {v.to({s.k, 0}).x, dy};
+    line(c, dl, dr, "stroke=\"#393\" stroke-width=\"1\"");
+    line(c, {dl.x, dy - 5}, {dl.x, dy + 5}, "stroke=\"#393\" stroke-width=\"1\"");
+    line(c, {dr.x, dy - 5}, {dr.x, dy + 5}, "stroke=\"#393\" stroke-width=\"1\"");
+    *h_at = {hx, (O.y + E.y) / 2};
+    *d_at = {(dl.x + dr.x) / 2, dy};
+}
+
+// Where the rod strikes: its centerline crosses the bottom line past the
+// edge; that stretch of the line, and a ring about the edge; or a ring
+// about the edge point the outline strikes.
+void strike_marks(canvas *c, const scene &sc, const layout &l, const pose &least_pose) {
+    const shape &s = l.s;
+    const view &v = l.v;
+    if (sc.t.clearance < 0) {
+        double dy = least_pose.G.y - least_pose.P.y, at5 = dy != 0 ? (s.H - least_pose.P.y) / dy : 0;
+        pt E = v.to({s.k, s.H}), five = v.to({least_pose.P.x + at5 * (least_pose.G.x - least_pose.P.x), s.H});
+        circle(c, E, 8, "fill=\"none\" stroke=\"#c00\" stroke-width=\"2\"");
+        line(c, E, five, "stroke=\"#c00\" stroke-width=\"4\"");
+    } else if (sc.o && sc.r.clearance < 0) {
+        circle(c, v.to(nearest_edge(sc, l)), 8, "fill=\"none\" stroke=\"#a0a\" stroke-width=\"2\"");
+    }
+}
+
+// The crank angle's label, at the arc's middle; where the report's crank
+// comes by the middle and the label would read as its, nearer the arc's
+// end at the crank it measures, or failing that its start.
+pt angle_mark(pt O, double arc_r, double theta, double square) {
+    double at = theta / 2;
+    if (std::fabs(at - square) < 0.35) at = std::fabs(0.85 * theta - square) >= 0.35 ? 0.85 * theta : 0.15 * theta;
+    return {O.x + (arc_r + 2) * std::sin(at), O.y - (arc_r + 2) * std::cos(at)};
+}
+
+// The mechanism to scale, at the least clearance (solid) and at the
+// report's position (dashed), with its dimensions; its labels where each
+// finds room. A label without room is left off: the key below says all of
+// them.
+void mechanism(canvas *c, const scene &sc, const layout &l) {
+    const shape &s = l.s;
+    const view &v = l.v;
+    pose least_pose = at_angle(s, sc.t.theta), square_pose = at_angle(s, sc.square);
+    text(c, {mx0, 42}, "The mechanism, to scale", 15, 'l', " font-weight=\"bold\"");
+    const box mech{mx0 - 20, my0 - 20, mx1 + 10, my1 + 20};
+    pt h_at, d_at, O = v.to({0, 0}), E = v.to({s.k, s.H});
+    frame(c, l, &h_at, &d_at);
     line(c, O, v.to(square_pose.P), dashed);
     line(c, v.to(square_pose.P), v.to(square_pose.G), dashed);
     line(c, O, v.to(least_pose.P), solid_line);
@@ -153,66 +210,47 @@ int mechanism(canvas *c, const scene &sc, const layout &l, const char **missed) 
     // The clearance, from the edge to the rod's nearest point.
     pt F = v.to(foot({s.k, s.H}, least_pose));
     line(c, E, F, "stroke=\"#c00\" stroke-width=\"1.5\"");
-    // Where the rod strikes: its centerline crosses the bottom line past
-    // the edge; that stretch of the line, and a ring about the edge.
-    bool strikes = sc.t.clearance < 0 || (sc.o && sc.r.clearance < 0);
-    if (strikes) {
-        const pose &p = sc.t.clearance < 0 ? least_pose : at_angle(s, sc.r.theta);
-        double dy = p.G.y - p.P.y, at5 = dy != 0 ? (s.H - p.P.y) / dy : 0;
-        pt five = v.to({p.P.x + at5 * (p.G.x - p.P.x), s.H});
-        const char *colour = sc.t.clearance < 0 ? "#c00" : rod_colour;
-        char style[96];
-        std::snprintf(style, sizeof style, "fill=\"none\" stroke=\"%s\" stroke-width=\"2\"", colour);
-        circle(c, E, 8, style);
-        if (sc.t.clearance < 0) {
-            std::snprintf(style, sizeof style, "stroke=\"%s\" stroke-width=\"4\"", colour);
-            line(c, E, five, style);
-        }
-    }
-    // The height and the bore, as dimension lines beside and above.
-    double hx = std::min(v.to({-s.k, 0}).x, v.to({-s.r, 0}).x) - 16;
-    line(c, {hx, O.y}, {hx, E.y}, "stroke=\"#393\" stroke-width=\"1\"");
-    line(c, {hx - 5, O.y}, {hx + 5, O.y}, "stroke=\"#393\" stroke-width=\"1\"");
-    line(c, {hx - 5, E.y}, {hx + 5, E.y}, "stroke=\"#393\" stroke-width=\"1\"");
-    double dy = v.to({0, top}).y - 10;
-    pt dl = {v.to({-s.k, 0}).x, dy}, dr = {v.to({s.k, 0}).x, dy};
-    line(c, dl, dr, "stroke=\"#393\" stroke-width=\"1\"");
-    line(c, {dl.x, dy - 5}, {dl.x, dy + 5}, "stroke=\"#393\" stroke-width=\"1\"");
-    line(c, {dr.x, dy - 5}, {dr.x, dy + 5}, "stroke=\"#393\" stroke-width=\"1\"");
-
-    // Labels in order of need; one that finds no room goes to the key
-    // below, which has room for every one.
-    int nmissed = 0;
-    auto place = [&](pt p, const char *what) {
-        if (!label(c, p, what, font, mech)) missed[nmissed++] = what;
-    };
-    // The outline's own label says by how much it strikes.
+    strike_marks(c, sc, l, least_pose);
+    auto place = [&](pt p, const char *what) { label(c, p, what, font, mech); };
     if (sc.t.clearance < 0) place(E, "the rod strikes here");
     place({(E.x + F.x) / 2, (E.y + F.y) / 2}, sc.clear_text);
-    pt arc_end{O.x + (arc_r + 2) * std::sin(sc.t.theta / 2), O.y - (arc_r + 2) * std::cos(sc.t.theta / 2)};
-    place(arc_end, sc.least_deg);
-    if (sc.o) place(rod_mark, sc.rod_text);
+    place(angle_mark(O, arc_r, sc.t.theta, sc.square), sc.least_deg);
+    if (sc.o) place(rod_mark, sc.rod_mark);
     pt P = v.to(least_pose.P), G = v.to(least_pose.G);
     place({P.x + (G.x - P.x) * 0.7, P.y + (G.y - P.y) * 0.7}, "L");
     place({(O.x + P.x) / 2, (O.y + P.y) / 2}, "r");
-    place({hx, (O.y + E.y) / 2}, "H");
-    place({(dl.x + dr.x) / 2, dy}, "D");
-    return nmissed;
+    place(h_at, "H");
+    place(d_at, "D");
 }
 
-// The key below the mechanism: what each line and letter means, the four
-// dimensions, the least, and the labels that found no room on the drawing.
-void key(canvas *c, const scene &sc, const char *const *missed, int nmissed) {
+// ---- the key ----
+
+// Two columns of letters and their dimensions, by one rule for all: the
+// heading's ten digits, or "not given".
+void pair(canvas *c, double *ky, const char *a, double va, bool a_given, const char *b, double vb, bool b_given) {
+    char v[64], t[128];
+    const char *what[2] = {a, b};
+    const double value[2] = {va, vb};
+    const bool given[2] = {a_given, b_given};
+    // The second column at 215 pixels, or past a first that is wider.
+    double x = mx0;
+    for (int i = 0; i < 2; ++i) {
+        if (!what[i]) continue;
+        if (given[i]) sig_text(v, sizeof v, value[i], 10);
+        else std::snprintf(v, sizeof v, "not given");
+        std::snprintf(t, sizeof t, "%s %s", what[i], v);
+        text(c, {x, *ky}, t, small, 'l');
+        x = std::max(mx0 + 215, x + text_width(t, small) + 12);
+    }
+    *ky += 16;
+}
+
+// The key below the mechanism: what each line and letter means, the
+// dimensions, and each least, with every label's number. Returns the
+// baseline of its last line.
+double key(canvas *c, const scene &sc) {
     char buf[1024];
-    double ky = 476;
-    auto line_of = [&](const char *s) {
-        double size = small;
-        // A line wider than the panel (a number of 300 digits) is set smaller.
-        double room = (mx1 - mx0) + 10;
-        if (text_width(s, size) > room) size = std::max(9.0, room / (em_per_char * chars(s)));
-        text(c, {mx0, ky}, s, size, 'l');
-        ky += 16;
-    };
+    double ky = 476, room = mx1 - mx0 + 40;
     const char *solid_means = "at the least clearance over a turn";
     line(c, {mx0, ky - 4}, {mx0 + 26, ky - 4}, solid_line);
     text(c, {mx0 + 34, ky}, solid_means, small, 'l');
@@ -220,65 +258,254 @@ void key(canvas *c, const scene &sc, const char *const *missed, int nmissed) {
     line(c, {x2, ky - 4}, {x2 + 26, ky - 4}, dashed);
     text(c, {x2 + 34, ky}, "at the report's position", small, 'l');
     ky += 16;
-    // Two columns of letters and their dimensions, by one rule for all.
-    auto pair = [&](const char *a, double va, const char *b, double vb) {
-        char v[64], t[128];
-        sig_text(v, sizeof v, va, 6);
-        std::snprintf(t, sizeof t, "%s %s", a, v);
-        text(c, {mx0, ky}, t, small, 'l');
-        sig_text(v, sizeof v, vb, 6);
-        std::snprintf(t, sizeof t, "%s %s", b, v);
-        text(c, {mx0 + 215, ky}, t, small, 'l');
-        ky += 16;
-    };
-    pair("L  rod length", sc.k.length, "r  crank radius", sc.k.radius);
-    pair("H  bottom height", sc.k.height, "D  bore", sc.k.diameter);
-    std::snprintf(buf, sizeof buf, "red: the least clearance, %s, at %s from top dead center", sc.clear_text, sc.least_deg);
-    line_of(buf);
+    pair(c, &ky, "L  rod length", sc.k.length, true, "r  crank radius", sc.k.radius, true);
+    pair(c, &ky, "H  bottom height", sc.k.height, true, "D  bore", sc.k.diameter, true);
+    std::snprintf(buf, sizeof buf, "red: the least clearance, %s, at %s", sc.clear_text, sc.least_deg);
+    ky = paragraph(c, {mx0, ky}, buf, small, room, 16);
     if (sc.t.clearance < 0) {
         char by[64];
         value_label(by, sizeof by, -sc.t.clearance);
         std::snprintf(buf, sizeof buf, "the rod strikes: its centerline passes %s beyond the edge", by);
-        line_of(buf);
+        ky = paragraph(c, {mx0, ky}, buf, small, room, 16);
     }
-    if (sc.o) {
-        pair("W  beam width", sc.o->width, "B  big end radius", sc.o->big_end);
-        std::snprintf(buf, sizeof buf, "purple: the rod's outline at its least, %s, at %s", sc.rod_text, sc.rod_deg);
-        line_of(buf);
+    if (!sc.o) return ky - 16;
+    const rod_text &g = *sc.rod;
+    pair(c, &ky, "W  beam width", sc.o->width, g.width_given, "B  big end radius", sc.o->big_end, g.big_end_given);
+    if (sc.solid) {
+        pair(c, &ky, "T  big end thickness", sc.o->thickness, true, "Tb  beam thickness", sc.o->beam_thickness, true);
+        pair(c, &ky, "c  mid-plane offset", sc.o->offset, true, g.margin_given ? "M  margin" : nullptr, g.margin, true);
     }
-    if (nmissed) {
-        std::snprintf(buf, sizeof buf, "no room on the drawing for:");
-        for (int i = 0; i < nmissed; ++i) {
-            std::strncat(buf, i ? ", " : " ", sizeof buf - std::strlen(buf) - 1);
-            std::strncat(buf, missed[i], sizeof buf - std::strlen(buf) - 1);
+    std::snprintf(buf, sizeof buf, "purple: the outline's least, %s at %s", sc.rod_least_text, sc.rod_deg);
+    return paragraph(c, {mx0, ky}, buf, small, room, 16) - 16;
+}
+
+// ---- from below ----
+
+// Looking up the cylinder from below: the bottom edge's circle, the crank
+// axis, the rod's section in the bottom plane at the nearer part's least
+// (its width across, its thickness along the crank axis, at its offset),
+// the big end's outline where it stays below the plane, the nearest point
+// of the edge, and each notch on the circle, on both sides of the bore.
+struct underside_view {
+    double scale;
+    pt centre;
+    pt to(double x, double y) const { return {centre.x + x * scale, centre.y - y * scale}; }
+};
+
+void rect(canvas *c, const underside_view &u, double x0, double x1, double y0, double y1, const char *style) {
+    const pt corners[] = {u.to(x0, y0), u.to(x1, y0), u.to(x1, y1), u.to(x0, y1)};
+    polygon(c, corners, 4, style);
+}
+
+// The notch on the circle: between the edge x(y) and the sweep's reach,
+// over its spans, on both sides.
+void notch_shape(canvas *c, const underside_view &u, const notch &n, double R, const char *style) {
+    double reach = 0, far = 0;
+    for (int i = 0; i < n.spans; ++i) far = std::max({far, std::fabs(n.from[i]), std::fabs(n.to[i])});
+    far = std::min(far, R);
+    reach = std::sqrt(std::max(0.0, (R - far) * (R + far))) + n.depth;
+    for (int i = 0; i < n.spans; ++i) {
+        for (double side : {1.0, -1.0}) {
+            pt p[34];
+            int m = 0;
+            for (int j = 0; j <= 31; ++j) {
+                double y = n.from[i] + (n.to[i] - n.from[i]) * j / 31;
+                p[m++] = u.to(side * std::sqrt(std::max(0.0, (R - y) * (R + y))), y);
+            }
+            p[m++] = u.to(side * reach, n.to[i]);
+            p[m++] = u.to(side * reach, n.from[i]);
+            polygon(c, p, static_cast<size_t>(m), style);
         }
-        line_of(buf);
     }
+}
+
+// The rod's section in the bottom plane at the nearer part's least: the
+// beam's band where it crosses z = H, and the big end's disc where it
+// reaches it (cut), else its outline below the plane; across, from x0 to x1.
+struct section_below {
+    bool beam, big, cut;
+    double beam_x0, beam_x1, big_x0, big_x1;
+};
+
+section_below section_at(const scene &sc) {
+    const crank &k = sc.k;
+    const outline &o = *sc.o;
+    double theta = sc.r.theta, px = k.radius * std::sin(theta), pz = k.radius * std::cos(theta);
+    double gz = pz + std::sqrt(std::max(0.0, (k.length - px) * (k.length + px)));
+    double q = (gz - pz) / k.length, x5 = gz != pz ? px * (gz - k.height) / (gz - pz) : px, w = o.width / 2;
+    double a2 = o.big_end * o.big_end - (k.height - pz) * (k.height - pz), a = a2 > 0 ? std::sqrt(a2) : o.big_end;
+    return {k.height > pz && k.height < gz, sc.rod->big_end_given, a2 > 0, x5 - w / q, x5 + w / q, px - a, px + a};
+}
+
+void rod_section_below(canvas *c, const scene &sc, const underside_view &u, const section_below &b) {
+    const outline &o = *sc.o;
+    double bt = o.beam_thickness / 2, t = o.thickness / 2, c0 = o.offset;
+    if (b.beam)
+        rect(c, u, b.beam_x0, b.beam_x1, c0 - bt, c0 + bt, "fill=\"#a0a\" fill-opacity=\"0.25\" stroke=\"#a0a\" stroke-width=\"1\"");
+    if (!b.big) return;
+    rect(c, u, b.big_x0, b.big_x1, c0 - t, c0 + t,
+         b.cut ? "fill=\"#a0a\" fill-opacity=\"0.4\" stroke=\"#a0a\" stroke-width=\"1\""
+               : "fill=\"none\" stroke=\"#a0a\" stroke-width=\"1\" stroke-dasharray=\"3 3\"");
+}
+
+// What the view from below shows, beside it: its own key.
+void underside_key(canvas *c, const scene &sc, double x, double y, double room) {
+    char buf[512], v[64], at[64];
+    const part_least &n = sc.r.by == part::beam ? sc.r.beam : sc.r.big_end;
+    sig_text(at, sizeof at, std::fabs(n.y), 6);
+    value_label(v, sizeof v, std::fabs(n.clearance));
+    std::snprintf(buf, sizeof buf, "red dot: the edge nearest the %s, %s from the cylinder's axis along the crank pin; "
+                  "the %s %s it by %s", part_name(sc.r.by), at, part_name(sc.r.by), n.clearance < 0 ? "strikes" : "clears", v);
+    y = paragraph(c, {x, y}, buf, small, room, 15) + 6;
+    y = paragraph(c, {x, y}, "purple: the rod in the bottom plane at that least, its width across and its thickness "
+                             "along the crank pin; dashed, the big end below the plane", small, room, 15) + 6;
+    for (int p = 0; p < 2; ++p) {
+        const notch &nt = sc.notches[p];
+        if (!(nt.depth > 0)) continue;
+        char d[64], h[64];
+        value_label(d, sizeof d, nt.depth);
+        value_label(h, sizeof h, nt.height);
+        std::snprintf(buf, sizeof buf, "orange: the %s's notch, %s deep into the bottom face and %s up the bore, on each side",
+                      p ? "big end" : "beam", d, h);
+        y = paragraph(c, {x, y}, buf, small, room, 15) + 6;
+    }
+}
+
+void underside(canvas *c, const scene &sc, const box &panel) {
+    text(c, {panel.x0, panel.y0 + 14}, "From below, at the least", 15, 'l', " font-weight=\"bold\"");
+    // The circle, and what reaches past it: the notches, and the rod's
+    // section where it strikes.
+    double R = sc.k.diameter / 2, reach = R, room = std::min(170.0, panel.y1 - panel.y0 - 50) / 2;
+    section_below b = section_at(sc);
+    for (const notch &n : sc.notches) reach = std::max(reach, R + n.depth);
+    if (b.beam) reach = std::max({reach, std::fabs(b.beam_x0), std::fabs(b.beam_x1)});
+    if (b.big) reach = std::max({reach, std::fabs(b.big_x0), std::fabs(b.big_x1)});
+    reach = std::min(reach, 1.6 * R);
+    underside_view u{room / reach, {panel.x0 + room + 10, (panel.y0 + 34 + panel.y1) / 2}};
+    // The notches, the rod over them, and their edges over the rod.
+    const char *fill = "fill=\"#c60\" fill-opacity=\"0.35\" stroke=\"none\"";
+    const char *edge = "fill=\"none\" stroke=\"#c60\" stroke-width=\"1.2\"";
+    for (const notch &n : sc.notches)
+        if (n.depth > 0) notch_shape(c, u, n, R, fill);
+    circle(c, u.centre, R * u.scale, "fill=\"none\" stroke=\"#444\" stroke-width=\"2\"");
+    line(c, {u.centre.x, u.centre.y - R * u.scale - 6}, {u.centre.x, u.centre.y + R * u.scale + 6},
+         "stroke=\"#999\" stroke-width=\"0.8\" stroke-dasharray=\"8 3 2 3\"");
+    rod_section_below(c, sc, u, b);
+    for (const notch &n : sc.notches)
+        if (n.depth > 0) notch_shape(c, u, n, R, edge);
+    const part_least &n = sc.r.by == part::beam ? sc.r.beam : sc.r.big_end;
+    circle(c, u.to(std::sqrt(std::max(0.0, (R - n.y) * (R + n.y))), n.y), 4, "fill=\"#c00\"");
+    text(c, {u.centre.x + 4, u.centre.y + R * u.scale + 18}, "crank axis", small, 'm');
+    double x = u.centre.x + room + 40;
+    underside_key(c, sc, x, panel.y0 + 44, panel.x1 - x);
+}
+
+// ---- the edge, enlarged ----
+
+// The corner of the wall about the edge point where the rod comes
+// nearest, enlarged so that a clearance or a strike too small to see at
+// the mechanism's scale shows: the wall and the bottom face, the rod's
+// outline there (or its centerline), and the clearance.
+void enlarged(canvas *c, const scene &sc, const layout &l, const box &panel, double zoom) {
+    char title[96];
+    std::snprintf(title, sizeof title, "The edge, %.0f times larger", zoom);
+    text(c, {panel.x0, panel.y0 + 14}, title, 15, 'l', " font-weight=\"bold\"");
+    const box in{panel.x0, panel.y0 + 28, panel.x1, panel.y1};
+    view v{l.v.scale * zoom, 0, 0, {(in.x0 + in.x1) / 2, (in.y0 + in.y1) / 2}};
+    pt e = sc.o ? nearest_edge(sc, l) : pt{l.s.k, l.s.H};
+    v.cx = e.x, v.cy = e.y;
+    pt E = v.to(e);
+    // The wall up from the edge, and the bottom face out from it.
+    clipped_line(c, E, {E.x, in.y0}, in, "stroke=\"#444\" stroke-width=\"3\"");
+    clipped_line(c, E, {in.x1, E.y}, in, "stroke=\"#444\" stroke-width=\"3\"");
+    pose p = at_angle(l.s, sc.o ? sc.r.theta : sc.t.theta);
+    pt P = v.to(p.P), G = v.to(p.G), near;
+    const char *purple = "stroke=\"#a0a\" stroke-width=\"1.5\" fill=\"none\"";
+    if (sc.o && sc.r.by == part::big_end) {
+        double big = sc.o->big_end / l.M * v.scale;
+        // Its fill within the panel alone, by a clip path; its edge clipped.
+        out(c, "<clipPath id=\"enlarged\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/></clipPath>\n",
+            in.x0, in.y0, in.x1 - in.x0, in.y1 - in.y0);
+        out(c, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"#a0a\" fill-opacity=\"0.12\" clip-path=\"url(#enlarged)\"/>\n",
+            at(P.x), at(P.y), at(std::min(big, 1e5)));
+        clipped_circle(c, P, big, in, purple);
+        near = toward(P, E, big);
+    } else {
+        // The beam's side towards the edge, or the centerline itself.
+        double half = sc.o ? sc.o->width / 2 / l.M * v.scale : 0, len = std::hypot(G.x - P.x, G.y - P.y);
+        pt n = len > 0 ? pt{-(G.y - P.y) / len * half, (G.x - P.x) / len * half} : pt{half, 0};
+        if (n.x < 0) n = {-n.x, -n.y};
+        clipped_line(c, {P.x + n.x, P.y + n.y}, {G.x + n.x, G.y + n.y}, in, sc.o ? purple : solid_line);
+        near = toward(v.to(foot(e, p)), E, half);
+    }
+    clipped_line(c, E, near, in, sc.o ? "stroke=\"#a0a\" stroke-width=\"2\"" : "stroke=\"#c00\" stroke-width=\"1.5\"");
+    circle(c, E, 3, "fill=\"#c00\"");
+    label(c, {(E.x + near.x) / 2, (E.y + near.y) / 2}, sc.o ? sc.rod_mark : sc.clear_text, font, in);
+}
+
+// How many times the edge must be enlarged for the nearest clearance to
+// take 40 pixels, 1, 2 or 5 times a power of ten; 1 where it takes 8 or
+// more already, and where even a million times would not show it.
+double zoom_for(const scene &sc, const layout &l) {
+    double c = sc.o ? sc.r.clearance : sc.t.clearance, px = std::fabs(c) / l.M * l.v.scale;
+    if (!(px < 8) || !std::isfinite(px) || !(px * 1e6 >= 40)) return 1;
+    double z = 40 / px, p = std::pow(10.0, std::floor(std::log10(z)));
+    return (z <= p ? 1 : z <= 2 * p ? 2 : z <= 5 * p ? 5 : 10) * p;
+}
+
+// Everything but the file's head: the mechanism, its key, the plot, and
+// the views below. Returns the picture's height.
+double draw(canvas *c, const scene &sc) {
+    c->nseg = c->ntext = 0;
+    c->lowest = 0;
+    heading(c, sc);
+    layout l = lay_out(sc.k);
+    mechanism(c, sc, l);
+    double below = std::max(key(c, sc), plot(c, sc)) + 40;
+    double zoom = zoom_for(sc, l);
+    if (sc.solid || zoom > 1) {
+        box left{mx0, below, mx1, below + 300}, right{px0 - 40, below, px1, below + 300};
+        if (sc.solid) underside(c, sc, left);
+        if (zoom > 1) enlarged(c, sc, l, sc.solid ? right : left, zoom);
+        below += 300;
+    }
+    return std::max(height, std::ceil(std::max(below - 40, c->lowest) + 16));
 }
 
 }  // namespace
 
-bool svg(FILE *f, const crank &k, const worst &w, const turn &t, const outline *o, const rod_least &r) {
-    static canvas c;  // 64 KB of layout: not on the stack
-    c.f = f;
+bool svg(FILE *f, const crank &k, const worst &w, const turn &t, const rod_text *rod, const rod_least &r) {
+    static canvas c;  // 100 KB of layout: not on the stack
     c.ok = true;
-    c.nseg = c.ntext = 0;
-    scene sc{k, w, t, o, r, square_angle(w), {}, {}, {}, {}, {}};
+    const outline *o = rod ? &rod->o : nullptr;
+    scene sc{k, w, t, o, r, rod, square_angle(w), {}, {}, {}, {}, {}, {}, {}, rod && rod->solid};
     value_label(sc.clear_text, sizeof sc.clear_text, t.clearance);
     number_text(sc.least_deg, sizeof sc.least_deg, "", t.theta * degrees_per_radian, 1, "\xC2\xB0");
     number_text(sc.square_deg, sizeof sc.square_deg, "", sc.square * degrees_per_radian, 1, "\xC2\xB0");
     if (o) {
-        value_label(sc.rod_text, sizeof sc.rod_text - 12, r.clearance);
-        size_t len = std::strlen(sc.rod_text);
-        std::snprintf(sc.rod_text + len, sizeof sc.rod_text - len, " %s", part_name(r.by));
+        char v[64];
+        value_label(v, sizeof v, r.clearance);
+        std::snprintf(sc.rod_least_text, sizeof sc.rod_least_text, "%s %s", v, part_name(r.by));
+        value_label(v, sizeof v, -r.clearance);
+        if (r.clearance >= 0) std::snprintf(sc.rod_mark, sizeof sc.rod_mark, "%s", sc.rod_least_text);
+        else if (sc.solid) std::snprintf(sc.rod_mark, sizeof sc.rod_mark, "%s strikes\nby %s", part_name(r.by), v);
+        else std::snprintf(sc.rod_mark, sizeof sc.rod_mark, "%s strikes:\nrelieve %s", part_name(r.by), v);
         number_text(sc.rod_deg, sizeof sc.rod_deg, "", r.theta * degrees_per_radian, 1, "\xC2\xB0");
+        for (int p = 0; p < 2 && sc.solid; ++p) {
+            const part_least &l = p ? r.big_end : r.beam;
+            bool given = p ? rod->big_end_given : rod->width_given;
+            if (given && l.clearance < rod->margin) sc.notches[p] = notch_of(k, *o, p ? part::big_end : part::beam, rod->margin);
+        }
     }
-
+    // A dry run first, which measures the picture's height.
+    c.f = nullptr;
+    double tall = draw(&c, sc);
+    c.f = f;
     char buf[1024];
     out(&c, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     out(&c, "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"%.0f\" height=\"%.0f\" "
             "viewBox=\"0 0 %.0f %.0f\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n",
-        width, height, width, height);
+        width, tall, width, tall);
     // The dimensions in the title as --csv writes them: the shortest text
     // that reads back.
     char dim[4][32];
@@ -289,14 +516,8 @@ bool svg(FILE *f, const crank &k, const worst &w, const turn &t, const outline *
                   dim[0], dim[1], dim[2], dim[3], sc.clear_text, sc.least_deg);
     out(&c, "<title>");
     escaped(&c, buf);
-    out(&c, "</title>\n<rect x=\"0\" y=\"0\" width=\"%.0f\" height=\"%.0f\" fill=\"white\"/>\n", width, height);
-    heading(&c, sc);
-
-    const char *missed[10];
-    int nmissed = mechanism(&c, sc, lay_out(k), missed);
-    key(&c, sc, missed, nmissed);
-    plot(&c, sc);
+    out(&c, "</title>\n<rect x=\"0\" y=\"0\" width=\"%.0f\" height=\"%.0f\" fill=\"white\"/>\n", width, tall);
+    draw(&c, sc);
     out(&c, "</svg>\n");
     return c.ok && !std::ferror(f);
 }
-

@@ -34,6 +34,7 @@ struct rod_text {
     const outline &o;
     double margin;
     bool width_given, big_end_given, margin_given;
+    bool solid;  // asked for as a solid: a thickness, an offset or a margin given
 };
 
 // The section for the rod's outline in the plane: its dimensions, the crank
@@ -163,8 +164,9 @@ int csv_run(int in, FILE *out, const csv_given &given);
 // ---- the picture ----
 
 // Writes an SVG 1.1 picture of the mechanism, to scale, and a plot of the
-// clearance over the half turn, to out; with the rod's outline o (or
-// nullptr), the outline at its least r as well. False when a write failed.
-bool svg(FILE *out, const crank &k, const worst &w, const turn &t, const outline *o, const rod_least &r);
+// clearance over the half turn, to out; with the rod (or nullptr), the
+// outline at its least r as well, and as a solid the bottom edge seen from
+// below. False when a write failed.
+bool svg(FILE *out, const crank &k, const worst &w, const turn &t, const rod_text *rod, const rod_least &r);
 
 #endif

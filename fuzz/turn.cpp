@@ -50,12 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     bool rod = !no_rod(r);
     if (rod) {
         if (!(t.from <= r.theta && r.theta <= t.to)) std::abort();
-        n = rod_section({o, 0, true, true, false}, r, text, sizeof text);
+        n = rod_section({o, 0, true, true, false, false}, r, text, sizeof text);
         if (n >= sizeof text) std::abort();
         for (const char *bad : {"nan", "inf", "NAN", "INF"})
             if (std::strstr(text, bad)) std::abort();
     }
-    if (sink && !svg(sink, k, w, t, rod ? &o : nullptr, r)) std::abort();
+    rod_text given{o, 0, true, true, false, false};
+    if (sink && !svg(sink, k, w, t, rod ? &given : nullptr, r)) std::abort();
 
     // The least is promised within 1e-9 of the largest dimension. A rod
     // within 1e-15 of the crank's length, nearly flat, leaves the

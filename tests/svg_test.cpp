@@ -67,12 +67,23 @@ TEST(Svg, ADashIsStandardOutput) {
     EXPECT_EQ(picture, io::file(path));
     EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
     std::remove(path.c_str());
-    // Asked for in the dialogue, the prompts go nowhere too.
+    // Asked for in the dialogue, the prompts go to standard error, so that
+    // they are not typed blind; the report goes nowhere.
     lseek(out, 0, SEEK_SET);
     if (ftruncate(out, 0) != 0) std::abort();
     got = io::run_fds(exe, in, out, {"--svg=-"});
     EXPECT_EQ(io::slurp(out).rfind("<?xml", 0), 0u);
     EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, io::run(exe, "\n\n\n\n").out.substr(0, got.err.size()));
+    EXPECT_NE(got.err.find("Cylinder diameter [1] ? "), std::string::npos) << got.err;
+    EXPECT_EQ(got.err.find("At worst case"), std::string::npos) << got.err;
+    // With standard input closed, the picture's copy of standard output
+    // may be descriptor 0: a descriptor all the same.
+    lseek(out, 0, SEEK_SET);
+    if (ftruncate(out, 0) != 0) std::abort();
+    pid_t pid = io::spawn([&] { close(0); io::exec_under(exe, to_out); return 127; }, in, out);
+    EXPECT_EQ(io::status_of(pid), 0);
+    EXPECT_EQ(io::slurp(out), picture);
     close(in), close(out);
     if (std::getenv("CLEARANCE_RUNNER")) return;
     int full = open("/dev/full", O_WRONLY);
