@@ -24,7 +24,7 @@ void part_lines(sink *s, part p, const part_least &l) {
     add(s, p == part::beam ? "Beam: " : "Big end: ");
     add(s, "crank angle from top dead center = ");
     value(s, l.theta * degrees);
-    add(s, " deg, ");
+    add(s, " deg\n  nearest the edge ");
     value(s, l.y);
     add(s, " from the cylinder's axis along the crank pin\nClearance, con rod ");
     add(s, part_name(p));
@@ -68,11 +68,11 @@ void notch_line(sink *s, part p, const notch &n, double margin) {
         add(s, ", for a margin of ");
         value(s, margin);
     }
-    add(s, ": ");
+    add(s, ":\n  ");
     value(s, n.depth);
     add(s, " deep into the bottom face, ");
     value(s, n.height);
-    add(s, " up the bore, ");
+    add(s, " up the bore,\n  ");
     for (int i = 0; i < n.spans; ++i) {
         add(s, i ? " and " : "");
         if (n.from[i] == n.to[i]) {
@@ -120,7 +120,7 @@ size_t solid_section(const crank &k, const rod_text &t, const rod_least &r, char
     given(&s, t.o.width, t.width_given);
     add(&s, ", thickness ");
     value(&s, t.o.beam_thickness);
-    add(&s, "; big end radius ");
+    add(&s, ";\nbig end radius ");
     given(&s, t.o.big_end, t.big_end_given);
     add(&s, ", thickness ");
     value(&s, t.o.thickness);

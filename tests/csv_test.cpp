@@ -494,7 +494,7 @@ TEST(Csv, SolidRowsAgreeWithSingleRuns) {
                 continue;
             }
             ++notches;
-            EXPECT_EQ(num(f[16 + 2 * p]), given_after(one.out, ": ", at)) << rows[i];
+            EXPECT_EQ(num(f[16 + 2 * p]), given_after(one.out, ":\n  ", at)) << rows[i];
             EXPECT_EQ(num(f[17 + 2 * p]), given_after(one.out, "deep into the bottom face, ", at)) << rows[i];
             EXPECT_GT(height, 0) << rows[i];
         }

@@ -283,7 +283,8 @@ TEST(CommandLine, HelpIsWhole) {
     EXPECT_EQ(io::run(exe, "", {"-h"}).out, help.out);
     // Every option is in it, each line within 80 columns.
     for (const char *opt : {"--length", "--radius", "--stroke", "--height", "--diameter", "--turn", "--svg", "--csv",
-                            "--rod-width", "--big-end", "--help", "--version"})
+                            "--rod-width", "--big-end", "--thickness", "--beam-thickness", "--rod-offset", "--margin",
+                            "--help", "--version"})
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
     for (size_t at = 0, end; (end = help.out.find('\n', at)) != std::string::npos; at = end + 1)
         EXPECT_LE(end - at, 80u) << help.out.substr(at, end - at);
