@@ -194,6 +194,54 @@ TEST(Exact, TheLeastsAngleIsTheSlopesRoot) {
                 checked, flat, worst);
 }
 
+// The rod as a solid against the 113-bit model of the edge circle: thick
+// rods and thin ones, a face near the cylinder's axis and one near the
+// wall, the mid-plane off the axis either way, the least past the corner
+// and at the face, a big end touching at exactly 0, and parts that strike
+// at their face but clear in the plane.
+TEST(Exact, SolidsAgainstThe113BitModel) {
+    crank sb{144.8, 44.2, 74, 102.4}, car{131, 38.5, 85, 81}, low{131, 38.5, 30, 81};
+    double touch = std::sqrt(51.2 * 51.2 - 144 + 74 * 74) - 44.2;
+    double plane = least(car).clearance;
+    struct engine {
+        crank k;
+        outline o;
+    } engines[] = {
+        {sb, {20, 44, 24, 24}},           {sb, {20, 44, 1e-3, 1e-3}},       {sb, {20, 44, 96, 96}},
+        {sb, {20, 44, 24, 24, 0.4}},      {sb, {20, 44, 24, 24, -7}},       {sb, {20, touch, 24, 24}},
+        {sb, {20, 44.9, 24, 24}},         {{144.8, 47.625, 74, 102.4}, {20, 44, 24, 24}},
+        {car, {2 * plane - 1, 10, 0, 60}}, {car, {22, 46, 30, 16, 5}},      {low, {22, 46, 20, 20, -3}},
+    };
+    double worst = 0;
+    for (const engine &e : engines) {
+        rod_least r = least_rod(e.k, least(e.k), e.o);
+        double scale = std::max({e.k.length, e.k.radius, std::fabs(e.k.height), e.k.diameter});
+        for (part p : {part::beam, part::big_end}) {
+            basic_model<quad> m{e.k.length, e.k.radius, e.k.height, e.k.diameter};
+            if (p == part::beam) m.W = quad(e.o.width);
+            else m.R = quad(e.o.big_end), m.what = to::big_end;
+            // The double model finds the least's neighbourhood; 113 bits
+            // refine it there.
+            double t = p == part::beam ? e.o.beam_thickness : e.o.thickness;
+            model md{e.k.length, e.k.radius, e.k.height, e.k.diameter, p == part::beam ? e.o.width : 0,
+                     p == part::beam ? 0 : e.o.big_end, p == part::beam ? to::centreline : to::big_end};
+            found coarse = solid_model{md, t, e.o.offset}.least();
+            basic_solid<quad> solid{m, quad(t), quad(e.o.offset), 240, quad(1e-30)};
+            basic_found<quad> f = solid.refine(quad(coarse.from), quad(coarse.theta));
+            const part_least &got = p == part::beam ? r.beam : r.big_end;
+            char ctx[200];
+            std::snprintf(ctx, sizeof ctx, "%s W %g B %.17g T %g Tb %g c %g %s", named(e.k).c_str(), e.o.width, e.o.big_end,
+                          e.o.thickness, e.o.beam_thickness, e.o.offset, p == part::beam ? "beam" : "big end");
+            EXPECT_NEAR(got.clearance, double(f.clearance), 1e-9 * scale) << ctx;
+            basic_found<quad> there = solid.slice_near(quad(got.y), quad(got.theta));
+            EXPECT_NEAR(got.theta * 180 / pi, double(there.theta) * 180 / pi, 1e-5) << ctx;
+            worst = std::max(worst, std::fabs(got.clearance - double(f.clearance)) / scale);
+        }
+    }
+    EXPECT_NEAR(least_rod(sb, least(sb), {20, touch, 24, 24}).big_end.clearance, 0, 1e-12 * 144.8);
+    std::printf("the solid's worst clearance against the 113-bit model is off by %.2g of the largest dimension\n", worst);
+}
+
 }  // namespace
 
 #endif

@@ -219,6 +219,42 @@ struct basic_solid {
             if (f.clearance < bf.clearance) bf = f;
         return bf;  // from: the edge point's y
     }
+
+    // The plane least in the slice at y near theta: the root of the slope
+    // within a hundredth of a radian, bisected, or the bracket's lower end.
+    basic_found<T> slice_near(T y, T theta) const {
+        basic_model<T> m = part;
+        m.D = 2 * edge_x(y);
+        T a = theta - T(0.01), b = theta + T(0.01);
+        while (!m.crosses(a) && a < theta) a += (theta - a) / 2;
+        while (!m.crosses(b) && b > theta) b -= (b - theta) / 2;
+        T t = m.slope(a) < 0 && m.slope(b) >= 0 ? bisect(a, b, [&](T x) { return m.slope(x) < 0; }, tiny)
+                                                : (m.at(a) < m.at(b) ? a : b);
+        T v = m.at(t) - (part.what == to::centreline ? part.W / 2 : T(0));
+        T off = (y > offset ? y - offset : offset - y) - thickness / 2;
+        if (off > part.D * T(1e-13)) {
+            T sv = v > 0 ? v : T(0);
+            v = root2(sv * sv + off * off);
+        }
+        return {t, v, y, y};
+    }
+
+    // The least near the edge point y0 and crank angle theta0 that a
+    // coarser search found: golden section in y over a thousandth of the
+    // bore either side, each slice's least by slice_near().
+    basic_found<T> refine(T y0, T theta0) const {
+        T R = part.D / 2, a = std::max(-R, y0 - R / 1000), b = std::min(R, y0 + R / 1000);
+        const T inv = T(0.6180339887498949);
+        T c = b - inv * (b - a), e = a + inv * (b - a);
+        basic_found<T> fc = slice_near(c, theta0), fe = slice_near(e, theta0), best = slice_near(y0, theta0);
+        for (int i = 0; i < 110; ++i) {
+            if (fc.clearance < fe.clearance) b = e, e = c, fe = fc, c = b - inv * (b - a), fc = slice_near(c, theta0);
+            else a = c, c = e, fc = fe, e = a + inv * (b - a), fe = slice_near(e, theta0);
+        }
+        for (const basic_found<T> &f : {fc, fe})
+            if (f.clearance < best.clearance) best = f;
+        return best;
+    }
 };
 using solid_model = basic_solid<double>;
 
