@@ -164,6 +164,9 @@ rod_least least_rod(const crank &k, const turn &t, const outline &o);
 // solid the least over the edge circle at that angle. For a chart.
 double rod_clearance_at(const crank &k, const outline &o, double theta);
 
+// The rod's least from its parts': the nearer, the beam where both are.
+rod_least of_parts(const crank &k, part_least beam, part_least big);
+
 // Why a least of the outline cannot be given, or nullptr: one beyond the
 // double range, where a beam near it is wider than the double range leaves.
 const char *no_rod(const rod_least &r);
@@ -180,5 +183,59 @@ struct notch {
     int spans;
 };
 notch notch_of(const crank &k, const outline &o, part p, double margin);
+
+// ---- engines with offsets ----
+//
+// The gudgeon pin's line of travel off the cylinder's axis by the pin
+// offset p, and the crank centre off it by the crank offset k, both across
+// the cylinder in the plane of the swing, positive towards the side the
+// crank pin moves to after the top. The crank centre is the origin; the
+// cylinder's axis is at x = -k and the gudgeon pin travels on x = p - k:
+//   P(t) = (r sin t, r cos t),  G(t) = (p - k, r cos t + sqrt(L^2 - (r sin t - p + k)^2)).
+// Side 0 is the edge at x = -k + D/2, which the rod meets from 0 to 180
+// degrees; side 1 the edge at x = -k - D/2, met from 180 to 360. Each side
+// is searched over the whole turn.
+
+struct offset {
+    double pin = 0, crank = 0;
+};
+
+// Whether either offset is there; without, every answer is as above.
+bool has_offset(const offset &f);
+
+struct side_least {
+    double theta;      // crank angle of the least, in [0, 2 pi)
+    double phi;        // the rod's lean from the axis there, towards +x
+    double clearance;  // the least
+};
+
+struct offset_turn {
+    double tdc, bdc;  // the crank angles of the piston's top and bottom dead centres
+    double stroke;    // the piston's travel between them, a little over 2r
+    int spans;        // the crossing, as spans [from, to] of crank angle, to perhaps past 2 pi
+    double from[3], to[3];
+    side_least side[2];
+};
+
+// Why an engine with these offsets has no least over a turn, or nullptr:
+// above all, a crank that cannot turn, L - r <= |p - k|.
+const char *no_offset_turn(const crank &k, const offset &f, reason *m);
+
+// Each side's least over the crossing, and the dead centres.
+offset_turn least_offset(const crank &k, const offset &f);
+
+// Side's clearance at crank angle theta, for a chart; and whether the rod
+// crosses the bottom there.
+double offset_clearance_at(const crank &k, const offset &f, int side, double theta);
+bool offset_crosses(const crank &k, const offset &f, double theta);
+
+// The outline's least on one side, as least_rod() gives it without offsets.
+rod_least least_rod_offset(const crank &k, const offset &f, const offset_turn &t, const outline &o, int side);
+
+// The notch on one side, as notch_of() gives it without offsets.
+notch notch_offset(const crank &k, const offset &f, const outline &o, part p, double margin, int side);
+
+// The outline's clearance on one side at crank angle theta, for a chart.
+double offset_rod_clearance_at(const crank &k, const offset &f, const outline &o, int side, double theta);
 
 #endif

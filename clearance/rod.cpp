@@ -36,15 +36,7 @@ part_least big_end_in_plane(const crank &k, const turn &t, double big_end) {
     return {at, d - big_end, 0};
 }
 
-// The nearer part, the beam where both are: the two are computed by
-// different arithmetic where the beam's nearest point is the crank pin, and
-// a last bit between them is no part's.
-rod_least nearer(const crank &k, part_least beam, part_least big) {
-    double scale = std::max({k.diameter / 2, k.radius, std::fabs(k.height)});
-    bool big_nearer = big.clearance < beam.clearance - scale * 0x1p-50;
-    const part_least &p = big_nearer ? big : beam;
-    return {p.theta, p.clearance, big_nearer ? part::big_end : part::beam, beam, big};
-}
+rod_least nearer(const crank &k, part_least beam, part_least big) { return of_parts(k, beam, big); }
 
 // ---- as a solid ----
 //
@@ -456,13 +448,19 @@ void sweep(const crank &k, const outline &o, part which, double margin, double x
 
 }  // namespace
 
-notch notch_of(const crank &k, const outline &o, part which, double margin) {
+namespace {
+
+// The notch from the sweep's reach: across(x) its reach past the axis at
+// z = H and up its height at the wall x from the axis, both measured on
+// the side at hand.
+template <class Sweep>
+notch notch_from(const crank &k, const outline &o, part which, double margin, Sweep sweep_at) {
     double R = k.diameter / 2, half = (which == part::big_end ? o.thickness : o.beam_thickness) / 2 + margin;
     double lo = std::max(o.offset - half, -R), hi = std::min(o.offset + half, R);
     // Deepest and highest at the slice furthest from the axis, where the
     // wall comes nearest the part.
     double far = std::max(std::fabs(lo), std::fabs(hi)), x = edge_x(R, far), across = -INFINITY, up = -INFINITY;
-    sweep(k, o, which, margin, x, &across, &up);
+    sweep_at(x, &across, &up);
     notch n{};
     n.depth = std::max(0.0, across - x);
     n.height = std::max(0.0, up - k.height);
@@ -478,6 +476,56 @@ notch notch_of(const crank &k, const outline &o, part which, double margin) {
     if (lo < -inner) n.from[n.spans] = lo, n.to[n.spans++] = std::min(hi, -inner);
     if (hi > inner) n.from[n.spans] = std::max(lo, inner), n.to[n.spans++] = hi;
     return n;
+}
+
+// The crank pin and the gudgeon pin at crank angle theta, the gudgeon
+// pin on the line x = g from the crank centre.
+void pins_off(const crank &k, double g, double theta, pt *p, pt *gp) {
+    double s = std::sin(theta), c = std::cos(theta), x = k.radius * s;
+    *p = {x, k.radius * c};
+    *gp = {g, k.radius * c + std::sqrt(std::max(0.0, (k.length - (x - g)) * (k.length + (x - g))))};
+}
+
+}  // namespace
+
+notch notch_of(const crank &k, const outline &o, part which, double margin) {
+    return notch_from(k, o, which, margin,
+                      [&](double x, double *across, double *up) { sweep(k, o, which, margin, x, across, up); });
+}
+
+notch notch_offset(const crank &k, const offset &f, const outline &o, part which, double margin, int side) {
+    // Measured from the cylinder's axis, towards the side: x from the axis
+    // is s (X + k), X from the crank centre.
+    double s = side ? -1 : 1, g = f.pin - f.crank;
+    auto sweep_at = [&](double x, double *across, double *up) {
+        if (which == part::big_end) {
+            double rho = k.radius + o.big_end + margin, h = std::fabs(k.height), wall = x - s * f.crank;
+            *across = rho > h ? std::sqrt((rho - h) * (rho + h)) + s * f.crank : -INFINITY;
+            *up = rho > std::fabs(wall) ? std::sqrt((rho - wall) * (rho + wall)) : -INFINITY;
+            return;
+        }
+        double w = o.width / 2 + margin;
+        *across = greatest([&](double theta) {
+            pt p, gp;
+            pins_off(k, g, theta, &p, &gp);
+            return reach(p, gp, w, {-f.crank, k.height}, {s, 0});
+        });
+        *up = greatest([&](double theta) {
+            pt p, gp;
+            pins_off(k, g, theta, &p, &gp);
+            return reach(p, gp, w, {-f.crank + s * x, 0}, {0, 1});
+        });
+    };
+    return notch_from(k, o, which, margin, sweep_at);
+}
+
+rod_least of_parts(const crank &k, part_least beam, part_least big) {
+    // The two are computed by different arithmetic where the beam's nearest
+    // point is the crank pin, and a last bit between them is no part's.
+    double scale = std::max({k.diameter / 2, k.radius, std::fabs(k.height)});
+    bool big_nearer = big.clearance < beam.clearance - scale * 0x1p-50;
+    const part_least &p = big_nearer ? big : beam;
+    return {p.theta, p.clearance, big_nearer ? part::big_end : part::beam, beam, big};
 }
 
 bool solid(const outline &o) { return o.thickness != 0 || o.beam_thickness != 0 || o.offset != 0; }
