@@ -274,8 +274,10 @@ constexpr rod_option rod_options[] = {
     {"--rod-width", &outline::width, "22", false},        {"--big-end", &outline::big_end, "33", false},
     {"--thickness", &outline::thickness, "24", false},    {"--beam-thickness", &outline::beam_thickness, "16", false},
     {"--rod-offset", &outline::offset, "0.4", true},     {"--margin", nullptr, "1.5", false},
+    {"--pin-offset", nullptr, "1", true},                 {"--crank-offset", nullptr, "8", true},
 };
-constexpr int nrod = 6;
+constexpr int nrod = 8;
+constexpr int pin_at = 6, crank_at = 7;  // the engine's offsets, not the rod's
 
 // What parse() has seen so far: the text each option was given, by its
 // place in dims and rod_options.
@@ -322,6 +324,11 @@ bool rod_value(const char *value, int which, seen *was, options *o, usage_error 
     double v;
     if (!dimension(r.name, value, true, r.any_sign, r.example, &v, e)) return false;
     was->rod[which] = value;
+    if (which == pin_at || which == crank_at) {
+        (which == pin_at ? o->offsets.pin : o->offsets.crank) = v;
+        o->offset_given = true;
+        return true;
+    }
     o->rod = true;
     o->solid = o->solid || which >= 2;
     if (r.field) o->body.*r.field = v;
@@ -357,6 +364,12 @@ bool consistent(const seen &was, options *o, usage_error *e) {
         crank k{0, 0, 0, o->value[DIAMETER]};
         reason m;
         if (o->rod && o->value[DIAMETER] > 0 && no_outline(k, o->body, &m)) return fail(e, "clearance: %s", m.text);
+    }
+    // A crank that cannot turn with the offsets given, where the rod and
+    // crank are given too.
+    if (o->offset_given && o->given[LENGTH] && o->given[RADIUS]) {
+        reason m;
+        if (const char *why = no_turning(o->value[LENGTH], o->value[RADIUS], o->offsets, &m)) return fail(e, "clearance: %s", why);
     }
     if (!o->csv) return true;
     const char *with = o->turn ? "--turn" : o->svg ? "--svg" : nullptr, *value = o->svg;

@@ -23,6 +23,8 @@ struct options {
     outline body;     // its dimensions, 0 where not given; the beam's thickness the big end's
     double margin;    // the running clearance to keep, 0 where not given
     bool width_given, big_end_given, margin_given, beam_thickness_given;
+    offset offsets;     // --pin-offset and --crank-offset, 0 where not given
+    bool offset_given;  // either
 };
 
 // A usage error, for one line on standard error: at most 200 characters,

@@ -217,8 +217,12 @@ struct offset_turn {
     side_least side[2];
 };
 
+// Why the crank cannot turn with these offsets, or nullptr: somewhere in
+// the turn the rod would have to be longer than it is, L - r <= |p - k|.
+const char *no_turning(double length, double radius, const offset &f, reason *m);
+
 // Why an engine with these offsets has no least over a turn, or nullptr:
-// above all, a crank that cannot turn, L - r <= |p - k|.
+// above all, a crank that cannot turn.
 const char *no_offset_turn(const crank &k, const offset &f, reason *m);
 
 // Each side's least over the crossing, and the dead centres.

@@ -184,9 +184,11 @@ int stop(const char *what, const char *why) {
     return status;
 }
 
-// Writes the picture to path, or to standard output for -; false, with a
-// line on standard error, when it cannot be written.
-bool draw(const char *path, const crank &k, const worst &w, const turn &t, const rod_text *rod, const rod_least &r) {
+// Writes the picture that paint(file) writes to path, or to standard
+// output for -; false, with a line on standard error, when it cannot be
+// written.
+template <class Paint>
+bool draw(const char *path, Paint paint) {
     bool to_stdout = picture_out && std::strcmp(path, "-") == 0;
     const char *name = to_stdout ? "standard output" : path;
     FILE *f = to_stdout ? picture_out : std::fopen(path, "wb");
@@ -195,11 +197,78 @@ bool draw(const char *path, const crank &k, const worst &w, const turn &t, const
         return false;
     }
     errno = 0;
-    bool ok = svg(f, k, w, t, rod, r);
+    bool ok = paint(f);
     int cause = errno;
     if (std::fclose(f) != 0 && ok) ok = false, cause = errno;
     if (!ok) std::fprintf(stderr, "clearance: cannot write %s: %s\n", name, std::strerror(cause ? cause : EIO));
     return ok;
+}
+
+// Writes a section of n bytes from a buffer of cap, cut to it.
+void put_section(const char *text, size_t n, size_t cap) {
+    std::fwrite(text, 1, std::min(n, cap - 1), stdout);
+    note_loss();
+}
+
+// The line after the report where offsets are given: they enter only
+// what follows, the report's formulas being the plain engine's.
+void offset_note(const offset &f) {
+    char p[400], c[400];
+    value_text(f.pin, p, sizeof p);
+    value_text(f.crank, c, sizeof c);
+    std::printf("The report above takes no offset; the pin offset %s and the crank offset %s enter only the least over "
+                "a turn.\n", p, c);
+}
+
+// After the report, for an engine without offsets: the least over a
+// turn, the rod's section, and the picture. The sections are bounded but
+// for their numbers, which "%.4f" writes in full: a clearance near 1e308
+// takes 300 digits.
+int sections(const options &o, const crank &k, const worst &w) {
+    turn t;
+    reason m;
+    if (const char *why = over_a_turn(k, &t, &m)) return stop("no least clearance over a turn", why);
+    rod_least r{};
+    rod_text given{o.body, o.margin, o.width_given, o.big_end_given, o.margin_given, o.solid};
+    if (o.rod) {
+        r = least_rod(k, t, o.body);
+        if (const char *why = no_rod(r)) return stop("no least clearance of the rod's outline", why);
+    }
+    char text[8192];
+    if (o.turn) put_section(text, section(k, w, t, o.rod ? &o.body : nullptr, o.rod ? &r : nullptr, text, sizeof text), sizeof text);
+    if (o.rod)
+        put_section(text, o.solid ? solid_section(k, given, r, text, sizeof text) : rod_section(given, r, text, sizeof text),
+                    sizeof text);
+    int status = finish(0);
+    if (o.svg && !draw(o.svg, [&](FILE *f) { return svg(f, k, w, t, o.rod ? &given : nullptr, r); })) status = 1;
+    return status;
+}
+
+// The same for an engine with offsets: each side's least, and the rod's
+// on each side.
+int offset_sections(const options &o, const crank &k, const worst &w) {
+    reason m;
+    if (const char *why = no_offset_turn(k, o.offsets, &m)) return stop("no least clearance over a turn", why);
+    offset_turn t = least_offset(k, o.offsets);
+    rod_least r[2] = {};
+    rod_text given{o.body, o.margin, o.width_given, o.big_end_given, o.margin_given, o.solid};
+    for (int side = 0; side < 2 && o.rod; ++side) {
+        r[side] = least_rod_offset(k, o.offsets, t, o.body, side);
+        if (const char *why = no_rod(r[side])) return stop("no least clearance of the rod's outline", why);
+    }
+    char text[16384];
+    if (o.turn)
+        put_section(text, offset_section(k, o.offsets, t, o.rod ? &o.body : nullptr, o.rod ? r : nullptr, text, sizeof text),
+                    sizeof text);
+    for (int side = 0; side < 2 && o.rod; ++side) {
+        size_t n = o.solid ? solid_section(k, given, r[side], text, sizeof text, &o.offsets, side)
+                           : rod_section(given, r[side], text, sizeof text, side);
+        put_section(text, n, sizeof text);
+    }
+    int status = finish(0);
+    if (o.svg && !draw(o.svg, [&](FILE *f) { return svg_offset(f, k, w, o.offsets, t, o.rod ? &given : nullptr, r); }))
+        status = 1;
+    return status;
 }
 
 }  // namespace
@@ -263,30 +332,14 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "clearance: %s\n", m.text);
         return status;
     }
+    if (o.offset_given) {
+        offset_note(o.offsets);
+        if (!(o.given[LENGTH] && o.given[RADIUS]) && no_turning(k.length, k.radius, o.offsets, &m)) {
+            int status = finish(2);
+            std::fprintf(stderr, "clearance: %s\n", m.text);
+            return status;
+        }
+    }
     if (!o.turn && !o.svg && !o.rod) return finish(0);
-
-    turn t;
-    if (const char *why = over_a_turn(k, &t, &m)) return stop("no least clearance over a turn", why);
-    if (o.turn) {
-        // The section is bounded but for its numbers, which "%.4f" writes
-        // in full: a clearance near 1e308 takes 300 digits.
-        char text[8192];
-        size_t n = section(k, w, t, text, sizeof text);
-        std::fwrite(text, 1, std::min(n, sizeof text - 1), stdout);
-        note_loss();
-    }
-    rod_least r{};
-    if (o.rod) {
-        r = least_rod(k, t, o.body);
-        if (const char *why = no_rod(r)) return stop("no least clearance of the rod's outline", why);
-        char text[4096];
-        rod_text given{o.body, o.margin, o.width_given, o.big_end_given, o.margin_given, o.solid};
-        size_t n = o.solid ? solid_section(k, given, r, text, sizeof text) : rod_section(given, r, text, sizeof text);
-        std::fwrite(text, 1, std::min(n, sizeof text - 1), stdout);
-        note_loss();
-    }
-    int status = finish(0);
-    rod_text drawn{o.body, o.margin, o.width_given, o.big_end_given, o.margin_given, o.solid};
-    if (o.svg && !draw(o.svg, k, w, t, o.rod ? &drawn : nullptr, r)) status = 1;
-    return status;
+    return has_offset(o.offsets) ? offset_sections(o, k, w) : sections(o, k, w);
 }

@@ -191,13 +191,17 @@ found_least least_over_crossing(const scaled &e, const offset_turn &t, int s, do
 
 bool has_offset(const offset &f) { return f.pin != 0 || f.crank != 0; }
 
-const char *no_offset_turn(const crank &k, const offset &f, reason *m) {
+const char *no_turning(double length, double radius, const offset &f, reason *m) {
     double g = f.pin - f.crank;
+    if (length - std::fabs(radius) > std::fabs(g)) return nullptr;
+    return say(m, "the crank cannot turn: the rod (%.6g) must be longer than the crank (%.6g) and the pin's line's offset "
+                  "from the crank (%.6g) together", length, std::fabs(radius), std::fabs(g));
+}
+
+const char *no_offset_turn(const crank &k, const offset &f, reason *m) {
     if (!(k.radius > 0)) return say(m, "the crank radius must be above 0, not %.6g", k.radius);
     if (!(k.diameter > 0)) return say(m, "the cylinder diameter must be above 0, not %.6g", k.diameter);
-    if (!(k.length - k.radius > std::fabs(g)))
-        return say(m, "the rod length (%.6g) must exceed the crank radius (%.6g) and the gudgeon pin's offset from the "
-                      "crank centre (%.6g) together, or the crank cannot turn", k.length, k.radius, std::fabs(g));
+    if (const char *why = no_turning(k.length, k.radius, f, m)) return why;
     if (!(std::fabs(f.crank) < k.diameter / 2))
         return say(m, "the crank offset (%.6g) must lie within the bore (%.6g)", f.crank, k.diameter / 2);
     scaled e = scale_of(k, f);

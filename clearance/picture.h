@@ -32,12 +32,26 @@ struct scene {
     char rod_mark[128];                    // its label on the drawing: "big end strikes by 2.4429"
     notch notches[2];                      // the beam's and the big end's, where either needs one
     bool solid;                            // the rod as a solid: the view from below
+    // With offsets: the engine's, the other side's least and the outline's
+    // least on each side, with their texts; t and r are the first side's.
+    const offset *f = nullptr;
+    const offset_turn *ot = nullptr;
+    const rod_least *rs = nullptr;
+    char other_text[400] = {}, other_deg[32] = {};
+    char other_rod_least_text[96] = {}, other_rod_deg[32] = {}, other_rod_mark[128] = {};
+    notch other_notches[2] = {};
 };
 
 // The clearance against the crank angle over the half turn, its least and
 // the report's position marked, the outline's beside it; a legend below.
 // Returns the baseline of the legend's last line.
 double plot(canvas *c, const scene &sc);
+
+// The same over the whole turn for an engine with offsets: each side's
+// clearance where the rod crosses the bottom, and its outline's.
+double plot_offset(canvas *c, const scene &sc);
+
+constexpr const char *other_line = "stroke=\"#088\" stroke-width=\"2.5\"";  // the second side's least
 
 }  // namespace pic
 

@@ -42,14 +42,7 @@ struct axis {
     double at(double y) const { return py1 - (py1 - py0) * ((y - lo) / (hi - lo)); }
 };
 
-axis y_axis(const scene &sc, const samples &s) {
-    double lo = sc.t.clearance, hi = sc.t.clearance;
-    for (size_t i = 0; i < s.m; ++i) lo = std::min(lo, s.ys[i]), hi = std::max(hi, s.ys[i]);
-    if (sc.o) {
-        lo = std::min(lo, sc.r.clearance);
-        for (size_t i = 0; i < s.m; ++i)
-            if (std::isfinite(s.rys[i])) lo = std::min(lo, s.rys[i]), hi = std::max(hi, s.rys[i]);
-    }
+axis axis_for(double lo, double hi) {
     if (lo < 0 && hi < 0) hi = 0;
     if (lo > 0 && lo < 0.25 * hi) lo = 0;  // zero in sight: the axis from zero
     double span = hi - lo;
@@ -64,6 +57,17 @@ axis y_axis(const scene &sc, const samples &s) {
     axis a{step > 0 ? std::floor(lo / step) * step : lo, step > 0 ? std::ceil(hi / step) * step : hi, step};
     if (!(a.hi > a.lo) || !std::isfinite(a.hi - a.lo)) a = {lo, hi, 0};
     return a;
+}
+
+axis y_axis(const scene &sc, const samples &s) {
+    double lo = sc.t.clearance, hi = sc.t.clearance;
+    for (size_t i = 0; i < s.m; ++i) lo = std::min(lo, s.ys[i]), hi = std::max(hi, s.ys[i]);
+    if (sc.o) {
+        lo = std::min(lo, sc.r.clearance);
+        for (size_t i = 0; i < s.m; ++i)
+            if (std::isfinite(s.rys[i])) lo = std::min(lo, s.rys[i]), hi = std::max(hi, s.rys[i]);
+    }
+    return axis_for(lo, hi);
 }
 
 double x_at(double theta) { return px0 + (px1 - px0) * theta / pi; }
@@ -169,6 +173,121 @@ double plot(canvas *c, const scene &sc) {
     axes(c, a);
     bool square_on = curves(c, sc, s, a);
     return legend(c, sc, a, square_on);
+}
+
+namespace {
+
+// With offsets: each side's curve over the whole turn where the rod
+// crosses the bottom, and each side's outline's.
+struct turn_samples {
+    static constexpr int n = 361;
+    double xs[n], ys[2][n], rys[2][n];
+    bool on[n];
+};
+
+double x_whole(double theta) { return px0 + (px1 - px0) * theta / (2 * pi); }
+
+void sample_whole(const scene &sc, turn_samples *s) {
+    for (int i = 0; i < turn_samples::n; ++i) {
+        double th = 2 * pi * i / (turn_samples::n - 1);
+        s->xs[i] = th;
+        s->on[i] = offset_crosses(sc.k, *sc.f, th);
+        for (int side = 0; side < 2; ++side) {
+            s->ys[side][i] = offset_clearance_at(sc.k, *sc.f, side, th);
+            s->rys[side][i] = sc.o ? offset_rod_clearance_at(sc.k, *sc.f, *sc.o, side, th) : s->ys[side][i];
+        }
+    }
+}
+
+// The y axis over both sides' curves and leasts.
+axis whole_axis(const scene &sc, const turn_samples &s) {
+    double lo = INFINITY, hi = -INFINITY;
+    for (int side = 0; side < 2; ++side) {
+        lo = std::min(lo, sc.ot->side[side].clearance), hi = std::max(hi, sc.ot->side[side].clearance);
+        if (sc.o) lo = std::min(lo, sc.rs[side].clearance);
+        for (int i = 0; i < turn_samples::n; ++i) {
+            if (!s.on[i]) continue;
+            for (double v : {s.ys[side][i], sc.o ? s.rys[side][i] : s.ys[side][i]})
+                if (std::isfinite(v)) lo = std::min(lo, v), hi = std::max(hi, v);
+        }
+    }
+    return axis_for(lo, hi);
+}
+
+void whole_axes(canvas *c, const axis &a) {
+    char buf[400];
+    line(c, {px0, py1}, {px1, py1}, "stroke=\"black\" stroke-width=\"1\"");
+    line(c, {px0, py0}, {px0, py1}, "stroke=\"black\" stroke-width=\"1\"");
+    for (int d = 0; d <= 360; d += 60) {
+        double x = x_whole(d / degrees_per_radian);
+        line(c, {x, py1}, {x, py1 + 5}, "stroke=\"black\" stroke-width=\"1\"");
+        std::snprintf(buf, sizeof buf, "%d", d);
+        text(c, {x, py1 + 19}, buf, small, 'm');
+    }
+    text(c, {(px0 + px1) / 2, py1 + 38}, "crank angle from the crank pin straight up, deg", small, 'm');
+    double each = a.step > 0 ? a.step : a.hi - a.lo, count = (a.hi - a.lo) / each;
+    int ticks = count >= 0 && count <= 20 ? static_cast<int>(std::lround(count)) : 1;
+    for (int i = 0; i <= ticks; ++i) {
+        double y = i == ticks ? a.hi : a.lo + each * i, yy = a.at(y);
+        line(c, {px0 - 5, yy}, {px0, yy}, "stroke=\"black\" stroke-width=\"1\"");
+        tick_text(buf, sizeof buf, y, a.step > 0 ? a.step : 0);
+        text(c, {px0 - 8, yy + 4}, buf, small, 'r');
+    }
+    text(c, {px0, py0 - 12}, "clearance, in the units of the dimensions", small, 'l');
+    if (a.lo < 0 && a.hi > 0)
+        line(c, {px0, a.at(0)}, {px1, a.at(0)}, "stroke=\"#c00\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
+}
+
+// A curve's runs where the rod crosses, as polylines.
+void runs(canvas *c, const turn_samples &s, const double *ys, const axis &a, const char *style) {
+    static pt p[turn_samples::n];
+    size_t m = 0;
+    for (int i = 0; i <= turn_samples::n; ++i) {
+        if (i < turn_samples::n && s.on[i] && std::isfinite(ys[i])) {
+            p[m++] = {x_whole(s.xs[i]), a.at(ys[i])};
+            continue;
+        }
+        polyline(c, p, m, style);
+        m = 0;
+    }
+}
+
+}  // namespace
+
+double plot_offset(canvas *c, const scene &sc) {
+    text(c, {px0 - 60, 42}, "Clearance against crank angle", 15, 'l', " font-weight=\"bold\"");
+    static turn_samples s;
+    sample_whole(sc, &s);
+    axis a = whole_axis(sc, s);
+    whole_axes(c, a);
+    const char *style[2] = {"fill=\"none\" stroke=\"black\" stroke-width=\"1.8\"", "fill=\"none\" stroke=\"#088\" stroke-width=\"1.8\""};
+    for (int side = 0; side < 2; ++side) {
+        runs(c, s, s.ys[side], a, style[side]);
+        if (sc.o) runs(c, s, s.rys[side], a, "fill=\"none\" stroke=\"#a0a\" stroke-width=\"1.5\" stroke-dasharray=\"7 3\"");
+    }
+    for (int side = 0; side < 2; ++side) {
+        circle(c, {x_whole(sc.ot->side[side].theta), a.at(sc.ot->side[side].clearance)}, 5, side ? "fill=\"#088\"" : "fill=\"#c00\"");
+        if (sc.o) diamond(c, {x_whole(sc.rs[side].theta), a.at(sc.rs[side].clearance)});
+    }
+    char buf[512];
+    double ly = py1 + 62, room = px1 - px0 - 16;
+    circle(c, {px0 + 5, ly - 4}, 5, "fill=\"#c00\"");
+    std::snprintf(buf, sizeof buf, "least from 0 to 180 deg: %s, at %s", sc.clear_text, sc.least_deg);
+    ly = paragraph(c, {px0 + 16, ly}, buf, small, room, 18);
+    circle(c, {px0 + 5, ly - 4}, 5, "fill=\"#088\"");
+    std::snprintf(buf, sizeof buf, "least from 180 to 360 deg: %s, at %s", sc.other_text, sc.other_deg);
+    ly = paragraph(c, {px0 + 16, ly}, buf, small, room, 18);
+    if (sc.o) {
+        diamond(c, {px0 + 5, ly - 4});
+        std::snprintf(buf, sizeof buf, "outline (dashed): %s, at %s; %s, at %s", sc.rod_least_text, sc.rod_deg,
+                      sc.other_rod_least_text, sc.other_rod_deg);
+        ly = paragraph(c, {px0 + 16, ly}, buf, small, room, 18);
+    }
+    if (a.lo < 0 && a.hi > 0) {
+        line(c, {px0, ly - 4}, {px0 + 10, ly - 4}, "stroke=\"#c00\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
+        ly = paragraph(c, {px0 + 16, ly}, "zero: below it the rod strikes the cylinder", small, room, 18);
+    }
+    return ly - 18;
 }
 
 }  // namespace pic

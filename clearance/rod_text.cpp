@@ -18,11 +18,22 @@ void given(sink *s, double v, bool was) {
 
 const char *the_part(part p) { return p == part::beam ? "The beam" : "The big end"; }
 
+// The crank angle's name: from top dead centre, or with offsets, from the
+// crank pin straight up.
+const char *angle_name(int side) { return side < 0 ? "crank angle from top dead center" : "crank angle"; }
+
+// With offsets, the side of the bore a section is of.
+void side_heading(sink *s, int side) {
+    if (side < 0) return;
+    add(s, side ? "\nOn the side met from 180 to 360 deg:" : "\nOn the side met from 0 to 180 deg:");
+}
+
 // The part's least: its crank angle, where along the crank pin the edge
 // comes nearest, and the clearance.
-void part_lines(sink *s, part p, const part_least &l) {
+void part_lines(sink *s, part p, const part_least &l, int side) {
     add(s, p == part::beam ? "Beam: " : "Big end: ");
-    add(s, "crank angle from top dead center = ");
+    add(s, angle_name(side));
+    add(s, " = ");
     value(s, l.theta * degrees);
     add(s, " deg\n  nearest the edge ");
     value(s, l.y);
@@ -61,9 +72,9 @@ void margin_line(sink *s, part p, const part_least &l, double margin, bool asked
 
 // The notch: how deep into the bottom face, how high up the bore, and over
 // which slices along the crank pin.
-void notch_line(sink *s, part p, const notch &n, double margin) {
+void notch_line(sink *s, part p, const notch &n, double margin, bool one_side) {
     add(s, p == part::beam ? "Notch for the beam" : "Notch for the big end");
-    add(s, ", on each side of the bore");
+    add(s, one_side ? ", on this side of the bore" : ", on each side of the bore");
     if (margin > 0) {
         add(s, ", for a margin of ");
         value(s, margin);
@@ -92,13 +103,15 @@ void notch_line(sink *s, part p, const notch &n, double margin) {
 
 const char *part_name(part p) { return p == part::beam ? "beam" : "big end"; }
 
-size_t rod_section(const rod_text &t, const rod_least &r, char *out, size_t cap) {
+size_t rod_section(const rod_text &t, const rod_least &r, char *out, size_t cap, int side) {
     sink s{out, cap, 0};
+    side_heading(&s, side);
     add(&s, "\nThe rod's outline: beam width ");
     given(&s, t.o.width, t.width_given);
     add(&s, ", big end radius ");
     given(&s, t.o.big_end, t.big_end_given);
-    add(&s, "\nOver a whole turn of the crank, at the outline's least clearance:\nCrank angle from top dead center = ");
+    add(&s, side < 0 ? "\nOver a whole turn of the crank, at the outline's least clearance:\nCrank angle from top dead center = "
+                     : "\nOver a whole turn of the crank, at the outline's least clearance:\nCrank angle = ");
     value(&s, r.theta * degrees);
     add(&s, " deg\nClearance, con rod ");
     add(&s, part_name(r.by));
@@ -114,8 +127,10 @@ size_t rod_section(const rod_text &t, const rod_least &r, char *out, size_t cap)
     return done(&s);
 }
 
-size_t solid_section(const crank &k, const rod_text &t, const rod_least &r, char *out, size_t cap) {
+size_t solid_section(const crank &k, const rod_text &t, const rod_least &r, char *out, size_t cap, const offset *f,
+                     int side) {
     sink s{out, cap, 0};
+    side_heading(&s, side);
     add(&s, "\nThe rod as a solid: beam width ");
     given(&s, t.o.width, t.width_given);
     add(&s, ", thickness ");
@@ -131,15 +146,15 @@ size_t solid_section(const crank &k, const rod_text &t, const rod_least &r, char
         add(&s, " from the cylinder's axis along the crank pin\n");
     }
     add(&s, "Over a whole turn of the crank, each part at its least clearance:\n");
-    part_lines(&s, part::beam, r.beam);
-    part_lines(&s, part::big_end, r.big_end);
+    part_lines(&s, part::beam, r.beam, side);
+    part_lines(&s, part::big_end, r.big_end, side);
     for (part p : {part::beam, part::big_end}) margin_line(&s, p, p == part::beam ? r.beam : r.big_end, t.margin, t.margin_given);
     for (part p : {part::beam, part::big_end}) {
         const part_least &l = p == part::beam ? r.beam : r.big_end;
         if (!(l.clearance < t.margin) || (p == part::big_end && !t.big_end_given) || (p == part::beam && !t.width_given))
             continue;
-        notch n = notch_of(k, t.o, p, t.margin);
-        if (n.depth > 0 || n.height > 0) notch_line(&s, p, n, t.margin);
+        notch n = f ? notch_offset(k, *f, t.o, p, t.margin, side) : notch_of(k, t.o, p, t.margin);
+        if (n.depth > 0 || n.height > 0) notch_line(&s, p, n, t.margin, f != nullptr);
     }
     return done(&s);
 }

@@ -22,6 +22,7 @@ namespace {
 // large the units.
 struct shape {
     double L, r, H, k;  // k = D/2
+    double g = 0, c = 0;  // with offsets: the gudgeon pin's line, and the cylinder's axis at -c
 };
 
 struct pose {
@@ -29,8 +30,8 @@ struct pose {
 };
 
 pose at_angle(const shape &s, double theta) {
-    double sn = std::sin(theta), cs = std::cos(theta), x = s.r * sn;
-    return {{x, s.r * cs}, {0, s.r * cs + std::sqrt(std::max(0.0, (s.L - x) * (s.L + x)))}};
+    double sn = std::sin(theta), cs = std::cos(theta), x = s.r * sn, off = x - s.g;
+    return {{x, s.r * cs}, {s.g, s.r * cs + std::sqrt(std::max(0.0, (s.L - off) * (s.L + off)))}};
 }
 
 // The world as the picture shows it: to scale, about a centre placed at
@@ -67,17 +68,23 @@ struct layout {
     double M;          // the largest dimension, which the world is over
 };
 
-layout lay_out(const crank &k) {
+layout lay_out(const crank &k, const offset &f = {}) {
     layout l;
-    l.M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter});
-    l.s = {k.length / l.M, k.radius / l.M, k.height / l.M, k.diameter / 2 / l.M};
+    l.M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter, std::fabs(f.pin), std::fabs(f.crank)});
+    l.s = {k.length / l.M, k.radius / l.M, k.height / l.M, k.diameter / 2 / l.M, (f.pin - f.crank) / l.M, f.crank / l.M};
     // The cylinder runs from its bottom up past the gudgeon pin's highest
     // point, L + r.
     l.top = l.s.L + l.s.r + 0.08 * (l.s.L + l.s.r);
-    double wx = std::max(l.s.r, l.s.k);
     l.lo_y = std::min(-l.s.r, l.s.H);
-    double ww = 2 * wx * 1.12, wh = (l.top - l.lo_y) * 1.06;
-    l.v = {std::min((mx1 - mx0) / ww, (my1 - my0) / wh), 0, (l.top + l.lo_y) / 2};
+    double wh = (l.top - l.lo_y) * 1.06;
+    if (!has_offset(f)) {
+        double wx = std::max(l.s.r, l.s.k), ww = 2 * wx * 1.12;
+        l.v = {std::min((mx1 - mx0) / ww, (my1 - my0) / wh), 0, (l.top + l.lo_y) / 2};
+        return l;
+    }
+    // With offsets the crank and the bore are centred apart: the box holds both.
+    double x0 = std::min(-l.s.r, -l.s.c - l.s.k), x1 = std::max(l.s.r, -l.s.c + l.s.k), ww = (x1 - x0) * 1.12;
+    l.v = {std::min((mx1 - mx0) / ww, (my1 - my0) / wh), (x0 + x1) / 2, (l.top + l.lo_y) / 2};
     return l;
 }
 
@@ -85,20 +92,22 @@ constexpr const char *rod_thin = "stroke=\"#a0a\" stroke-width=\"1\"";
 
 // The edge point in the slice where the outline comes nearest, over the
 // largest dimension: E itself in the plane.
-pt nearest_edge(const scene &sc, const layout &l) {
-    if (!sc.solid) return {l.s.k, l.s.H};
-    double R = sc.k.diameter / 2, y = std::fabs(sc.r.by == part::beam ? sc.r.beam.y : sc.r.big_end.y);
-    return {std::sqrt(std::max(0.0, (R - y) * (R + y))) / l.M, l.s.H};
+pt nearest_edge(const scene &sc, const layout &l, int side = 0) {
+    double s = side ? -1 : 1;
+    if (!sc.solid) return {-l.s.c + s * l.s.k, l.s.H};
+    const rod_least &r = side ? sc.rs[1] : sc.r;
+    double R = sc.k.diameter / 2, y = std::fabs(r.by == part::beam ? r.beam.y : r.big_end.y);
+    return {-l.s.c + s * std::sqrt(std::max(0.0, (R - y) * (R + y))) / l.M, l.s.H};
 }
 
 // The rod's outline at its own least, on its own crank arm and pin: the
 // beam as a band about the centreline, the big end as a disc about the
 // crank pin, and the mark from the edge to the part nearest it. Returns
 // the mark's middle, for its label.
-pt rod_outline(canvas *c, const scene &sc, const layout &l) {
+pt rod_outline(canvas *c, const scene &sc, const layout &l, const rod_least &r, pt e) {
     const view &v = l.v;
-    pose p = at_angle(l.s, sc.r.theta);
-    pt O = v.to({0, 0}), P = v.to(p.P), G = v.to(p.G), e = nearest_edge(sc, l), E = v.to(e);
+    pose p = at_angle(l.s, r.theta);
+    pt O = v.to({0, 0}), P = v.to(p.P), G = v.to(p.G), E = v.to(e);
     double half = sc.o->width / 2 / l.M * v.scale, big = sc.o->big_end / l.M * v.scale;
     double len = std::hypot(G.x - P.x, G.y - P.y);
     pt n = len > 0 ? pt{-(G.y - P.y) / len * half, (G.x - P.x) / len * half} : pt{half, 0};
@@ -111,7 +120,7 @@ pt rod_outline(canvas *c, const scene &sc, const layout &l) {
     if (sc.solid) circle(c, E, 2.5, "fill=\"#a0a\"");
     // The part's nearest point to the edge: from its centre towards the
     // edge by its size, which lies past the edge where the part overlaps it.
-    pt near = sc.r.by == part::beam ? toward(v.to(foot(e, p)), E, half) : toward(P, E, big);
+    pt near = r.by == part::beam ? toward(v.to(foot(e, p)), E, half) : toward(P, E, big);
     line(c, E, near, "stroke=\"#a0a\" stroke-width=\"2\"");
     return {(E.x + near.x) / 2, (E.y + near.y) / 2};
 }
@@ -136,21 +145,27 @@ void heading(canvas *c, const scene &sc) {
 void frame(canvas *c, const layout &l, pt *h_at, pt *d_at) {
     const shape &s = l.s;
     const view &v = l.v;
-    pt O = v.to({0, 0}), E = v.to({s.k, s.H});
-    line(c, v.to({-s.k, s.H}), v.to({-s.k, l.top}), "stroke=\"#444\" stroke-width=\"3\"");
-    line(c, E, v.to({s.k, l.top}), "stroke=\"#444\" stroke-width=\"3\"");
-    line(c, v.to({0, l.lo_y}), v.to({0, l.top}), "stroke=\"#999\" stroke-width=\"0.8\" stroke-dasharray=\"8 3 2 3\"");
+    double a = -s.c;  // the cylinder's axis
+    pt O = v.to({0, 0}), E = v.to({a + s.k, s.H}), E1 = v.to({a - s.k, s.H});
+    line(c, E1, v.to({a - s.k, l.top}), "stroke=\"#444\" stroke-width=\"3\"");
+    line(c, E, v.to({a + s.k, l.top}), "stroke=\"#444\" stroke-width=\"3\"");
+    line(c, v.to({a, l.lo_y}), v.to({a, l.top}), "stroke=\"#999\" stroke-width=\"0.8\" stroke-dasharray=\"8 3 2 3\"");
+    // With offsets, the crank centre's own vertical and the gudgeon pin's line.
+    if (s.c != 0) line(c, v.to({0, l.lo_y}), v.to({0, s.r}), "stroke=\"#999\" stroke-width=\"0.8\" stroke-dasharray=\"2 3\"");
+    if (s.g != 0 || s.c != 0)
+        line(c, v.to({s.g, s.H}), v.to({s.g, l.top}), "stroke=\"#36c\" stroke-width=\"0.8\" stroke-dasharray=\"2 3\"");
     // The bottom line, across the bore at the walls' lower ends.
-    line(c, v.to({-s.k, s.H}), E, "stroke=\"#888\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
+    line(c, E1, E, "stroke=\"#888\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
     circle(c, O, s.r * v.scale, "fill=\"none\" stroke=\"#999\" stroke-width=\"1\"");
     circle(c, O, 3, "fill=\"black\"");
     circle(c, E, 3, "fill=\"#c00\"");
-    double hx = std::min(v.to({-s.k, 0}).x, v.to({-s.r, 0}).x) - 16;
+    if (s.g != 0 || s.c != 0) circle(c, E1, 3, "fill=\"#c00\"");
+    double hx = std::min(v.to({a - s.k, 0}).x, v.to({-s.r, 0}).x) - 16;
     line(c, {hx, O.y}, {hx, E.y}, "stroke=\"#393\" stroke-width=\"1\"");
     line(c, {hx - 5, O.y}, {hx + 5, O.y}, "stroke=\"#393\" stroke-width=\"1\"");
     line(c, {hx - 5, E.y}, {hx + 5, E.y}, "stroke=\"#393\" stroke-width=\"1\"");
     double dy = v.to({0, l.top}).y - 10;
-    pt dl = {v.to({-s.k, 0}).x, dy}, dr = {v.to({s.k, 0}).x, dy};
+    pt dl = {v.to({a - s.k, 0}).x, dy}, dr = {v.to({a + s.k, 0}).x, dy};
     line(c, dl, dr, "stroke=\"#393\" stroke-width=\"1\"");
     line(c, {dl.x, dy - 5}, {dl.x, dy + 5}, "stroke=\"#393\" stroke-width=\"1\"");
     line(c, {dr.x, dy - 5}, {dr.x, dy + 5}, "stroke=\"#393\" stroke-width=\"1\"");
@@ -202,7 +217,7 @@ void mechanism(canvas *c, const scene &sc, const layout &l) {
     circle(c, v.to(least_pose.P), 3, "fill=\"black\"");
     circle(c, v.to(least_pose.G), 3, "fill=\"black\"");
     pt rod_mark{};
-    if (sc.o) rod_mark = rod_outline(c, sc, l);
+    if (sc.o) rod_mark = rod_outline(c, sc, l, sc.r, nearest_edge(sc, l));
     // The crank angle from top dead centre, as an arc at O.
     double arc_r = 34;
     arc(c, O, arc_r, 0, sc.t.theta, "fill=\"none\" stroke=\"#c60\" stroke-width=\"1.2\"");
@@ -279,6 +294,78 @@ double key(canvas *c, const scene &sc) {
     return paragraph(c, {mx0, ky}, buf, small, room, 16) - 16;
 }
 
+// ---- with offsets ----
+
+// The mechanism with its offsets, at each side's least: the first side's
+// in black, the other's in teal, each with its own arc from straight up.
+void mechanism_offset(canvas *c, const scene &sc, const layout &l) {
+    const shape &s = l.s;
+    const view &v = l.v;
+    text(c, {mx0, 42}, "The mechanism, to scale", 15, 'l', " font-weight=\"bold\"");
+    const box mech{mx0 - 20, my0 - 20, mx1 + 10, my1 + 20};
+    pt h_at, d_at, O = v.to({0, 0});
+    frame(c, l, &h_at, &d_at);
+    const char *styles[2] = {solid_line, other_line}, *dots[2] = {"fill=\"black\"", "fill=\"#088\""};
+    const char *texts[2] = {sc.clear_text, sc.other_text}, *degs[2] = {sc.least_deg, sc.other_deg};
+    pt marks[2], arcs[2], rod_marks[2];
+    double arc_r = 34;
+    for (int side = 0; side < 2; ++side) {
+        double theta = sc.ot->side[side].theta;
+        pose p = at_angle(s, theta);
+        pt E = v.to({-s.c + (side ? -s.k : s.k), s.H}), F = v.to(foot({-s.c + (side ? -s.k : s.k), s.H}, p));
+        line(c, O, v.to(p.P), styles[side]);
+        line(c, v.to(p.P), v.to(p.G), styles[side]);
+        circle(c, v.to(p.P), 3, dots[side]);
+        circle(c, v.to(p.G), 3, dots[side]);
+        line(c, E, F, "stroke=\"#c00\" stroke-width=\"1.5\"");
+        if (sc.ot->side[side].clearance < 0) circle(c, E, 8, "fill=\"none\" stroke=\"#c00\" stroke-width=\"2\"");
+        marks[side] = {(E.x + F.x) / 2, (E.y + F.y) / 2};
+        // The arc from straight up: clockwise on the first side, the other
+        // way round on the second.
+        double end = side ? theta - 2 * pi : theta;
+        arc(c, O, arc_r + 8 * side, 0, end, side ? "fill=\"none\" stroke=\"#088\" stroke-width=\"1.2\"" : "fill=\"none\" stroke=\"#c60\" stroke-width=\"1.2\"");
+        arcs[side] = {O.x + (arc_r + 8 * side + 2) * std::sin(end / 2), O.y - (arc_r + 8 * side + 2) * std::cos(end / 2)};
+        if (sc.o) rod_marks[side] = rod_outline(c, sc, l, side ? sc.rs[1] : sc.r, nearest_edge(sc, l, side));
+    }
+    line(c, O, {O.x, O.y - arc_r - 14}, "stroke=\"#c60\" stroke-width=\"0.8\"");
+    auto place = [&](pt p, const char *what) { label(c, p, what, font, mech); };
+    for (int side = 0; side < 2; ++side) {
+        place(marks[side], texts[side]);
+        place(arcs[side], degs[side]);
+        if (sc.o) place(rod_marks[side], side ? sc.other_rod_mark : sc.rod_mark);
+    }
+    place(h_at, "H");
+    place(d_at, "D");
+}
+
+// The key below it: each side's least, the dimensions and the offsets.
+double key_offset(canvas *c, const scene &sc) {
+    char buf[1024];
+    double ky = 476, room = mx1 - mx0 + 40;
+    line(c, {mx0, ky - 4}, {mx0 + 26, ky - 4}, solid_line);
+    text(c, {mx0 + 34, ky}, "the least from 0 to 180 deg", small, 'l');
+    line(c, {mx0 + 230, ky - 4}, {mx0 + 256, ky - 4}, other_line);
+    text(c, {mx0 + 264, ky}, "from 180 to 360 deg", small, 'l');
+    ky += 16;
+    pair(c, &ky, "L  rod length", sc.k.length, true, "r  crank radius", sc.k.radius, true);
+    pair(c, &ky, "H  bottom height", sc.k.height, true, "D  bore", sc.k.diameter, true);
+    pair(c, &ky, "p  pin offset", sc.f->pin, true, "k  crank offset", sc.f->crank, true);
+    std::snprintf(buf, sizeof buf, "red: the least clearances, %s at %s and %s at %s", sc.clear_text, sc.least_deg,
+                  sc.other_text, sc.other_deg);
+    ky = paragraph(c, {mx0, ky}, buf, small, room, 16);
+    ky = paragraph(c, {mx0, ky}, "crank angles from the crank pin straight up; dotted, the gudgeon pin's line", small, room, 16);
+    if (!sc.o) return ky - 16;
+    const rod_text &g = *sc.rod;
+    pair(c, &ky, "W  beam width", sc.o->width, g.width_given, "B  big end radius", sc.o->big_end, g.big_end_given);
+    if (sc.solid) {
+        pair(c, &ky, "T  big end thickness", sc.o->thickness, true, "Tb  beam thickness", sc.o->beam_thickness, true);
+        pair(c, &ky, "c  mid-plane offset", sc.o->offset, true, g.margin_given ? "M  margin" : nullptr, g.margin, true);
+    }
+    std::snprintf(buf, sizeof buf, "purple: the outline's least, %s at %s and %s at %s", sc.rod_least_text, sc.rod_deg,
+                  sc.other_rod_least_text, sc.other_rod_deg);
+    return paragraph(c, {mx0, ky}, buf, small, room, 16) - 16;
+}
+
 // ---- from below ----
 
 // Looking up the cylinder from below: the bottom edge's circle, the crank
@@ -299,13 +386,14 @@ void rect(canvas *c, const underside_view &u, double x0, double x1, double y0, d
 
 // The notch on the circle: between the edge x(y) and the sweep's reach,
 // over its spans, on both sides.
-void notch_shape(canvas *c, const underside_view &u, const notch &n, double R, const char *style) {
+void notch_shape(canvas *c, const underside_view &u, const notch &n, double R, const char *style, int sides = 3) {
     double reach = 0, far = 0;
     for (int i = 0; i < n.spans; ++i) far = std::max({far, std::fabs(n.from[i]), std::fabs(n.to[i])});
     far = std::min(far, R);
     reach = std::sqrt(std::max(0.0, (R - far) * (R + far))) + n.depth;
     for (int i = 0; i < n.spans; ++i) {
         for (double side : {1.0, -1.0}) {
+            if (!(sides & (side > 0 ? 1 : 2))) continue;
             pt p[34];
             int m = 0;
             for (int j = 0; j <= 31; ++j) {
@@ -334,6 +422,9 @@ section_below section_at(const scene &sc) {
     double gz = pz + std::sqrt(std::max(0.0, (k.length - px) * (k.length + px)));
     double q = (gz - pz) / k.length, x5 = gz != pz ? px * (gz - k.height) / (gz - pz) : px, w = o.width / 2;
     double a2 = o.big_end * o.big_end - (k.height - pz) * (k.height - pz), a = a2 > 0 ? std::sqrt(a2) : o.big_end;
+    // From the cylinder's axis, which with a crank offset lies off the crank centre.
+    double axis = sc.f ? sc.f->crank : 0;
+    px += axis, x5 += axis;
     return {k.height > pz && k.height < gz, sc.rod->big_end_given, a2 > 0, x5 - w / q, x5 + w / q, px - a, px + a};
 }
 
@@ -378,6 +469,7 @@ void underside(canvas *c, const scene &sc, const box &panel) {
     double R = sc.k.diameter / 2, reach = R, room = std::min(170.0, panel.y1 - panel.y0 - 50) / 2;
     section_below b = section_at(sc);
     for (const notch &n : sc.notches) reach = std::max(reach, R + n.depth);
+    for (const notch &n : sc.other_notches) reach = std::max(reach, R + n.depth);
     if (b.beam) reach = std::max({reach, std::fabs(b.beam_x0), std::fabs(b.beam_x1)});
     if (b.big) reach = std::max({reach, std::fabs(b.big_x0), std::fabs(b.big_x1)});
     reach = std::min(reach, 1.6 * R);
@@ -385,14 +477,20 @@ void underside(canvas *c, const scene &sc, const box &panel) {
     // The notches, the rod over them, and their edges over the rod.
     const char *fill = "fill=\"#c60\" fill-opacity=\"0.35\" stroke=\"none\"";
     const char *edge = "fill=\"none\" stroke=\"#c60\" stroke-width=\"1.2\"";
-    for (const notch &n : sc.notches)
-        if (n.depth > 0) notch_shape(c, u, n, R, fill);
+    // With offsets each side has its own notch.
+    int first = sc.f ? 1 : 3;
+    auto notches = [&](const char *style) {
+        for (const notch &n : sc.notches)
+            if (n.depth > 0) notch_shape(c, u, n, R, style, first);
+        for (const notch &n : sc.other_notches)
+            if (sc.f && n.depth > 0) notch_shape(c, u, n, R, style, 2);
+    };
+    notches(fill);
     circle(c, u.centre, R * u.scale, "fill=\"none\" stroke=\"#444\" stroke-width=\"2\"");
     line(c, {u.centre.x, u.centre.y - R * u.scale - 6}, {u.centre.x, u.centre.y + R * u.scale + 6},
          "stroke=\"#999\" stroke-width=\"0.8\" stroke-dasharray=\"8 3 2 3\"");
     rod_section_below(c, sc, u, b);
-    for (const notch &n : sc.notches)
-        if (n.depth > 0) notch_shape(c, u, n, R, edge);
+    notches(edge);
     const part_least &n = sc.r.by == part::beam ? sc.r.beam : sc.r.big_end;
     circle(c, u.to(std::sqrt(std::max(0.0, (R - n.y) * (R + n.y))), n.y), 4, "fill=\"#c00\"");
     text(c, {u.centre.x + 4, u.centre.y + R * u.scale + 18}, "crank axis", small, 'm');
@@ -459,9 +557,11 @@ double draw(canvas *c, const scene &sc) {
     c->nseg = c->ntext = 0;
     c->lowest = 0;
     heading(c, sc);
-    layout l = lay_out(sc.k);
-    mechanism(c, sc, l);
-    double below = std::max(key(c, sc), plot(c, sc)) + 40;
+    layout l = lay_out(sc.k, sc.f ? *sc.f : offset{});
+    if (sc.f) mechanism_offset(c, sc, l);
+    else mechanism(c, sc, l);
+    double below = std::max(sc.f ? key_offset(c, sc) : key(c, sc), sc.f ? plot_offset(c, sc) : plot(c, sc)) + 40;
+    // With offsets, the first side's least alone is enlarged.
     double zoom = zoom_for(sc, l);
     if (sc.solid || zoom > 1) {
         box left{mx0, below, mx1, below + 300}, right{px0 - 40, below, px1, below + 300};
@@ -474,30 +574,37 @@ double draw(canvas *c, const scene &sc) {
 
 }  // namespace
 
-bool svg(FILE *f, const crank &k, const worst &w, const turn &t, const rod_text *rod, const rod_least &r) {
+namespace {
+
+// The outline's texts for a least: "1.7858 big end", its label on the
+// drawing, and its crank angle.
+void rod_texts(const rod_least &r, bool solid, char (&least)[96], char (&mark)[128], char (&deg)[32]) {
+    char v[64];
+    value_label(v, sizeof v, r.clearance);
+    std::snprintf(least, sizeof least, "%s %s", v, part_name(r.by));
+    value_label(v, sizeof v, -r.clearance);
+    if (r.clearance >= 0) std::snprintf(mark, sizeof mark, "%s", least);
+    else if (solid) std::snprintf(mark, sizeof mark, "%s strikes\nby %s", part_name(r.by), v);
+    else std::snprintf(mark, sizeof mark, "%s strikes:\nrelieve %s", part_name(r.by), v);
+    number_text(deg, sizeof deg, "", r.theta * degrees_per_radian, 1, "\xC2\xB0");
+}
+
+// The notches each part needs, as a solid, on one side (or either).
+void notches_of(const scene &sc, const rod_least &r, const offset *f, int side, notch (&out)[2]) {
+    for (int p = 0; p < 2; ++p) {
+        const part_least &l = p ? r.big_end : r.beam;
+        bool given = p ? sc.rod->big_end_given : sc.rod->width_given;
+        part which = p ? part::big_end : part::beam;
+        if (given && l.clearance < sc.rod->margin)
+            out[p] = f ? notch_offset(sc.k, *f, *sc.o, which, sc.rod->margin, side) : notch_of(sc.k, *sc.o, which, sc.rod->margin);
+    }
+}
+
+// The file: a dry run first, which measures the picture's height, then
+// its head, its title and what draw() draws.
+bool write_picture(FILE *f, const scene &sc) {
     static canvas c;  // 100 KB of layout: not on the stack
     c.ok = true;
-    const outline *o = rod ? &rod->o : nullptr;
-    scene sc{k, w, t, o, r, rod, square_angle(w), {}, {}, {}, {}, {}, {}, {}, rod && rod->solid};
-    value_label(sc.clear_text, sizeof sc.clear_text, t.clearance);
-    number_text(sc.least_deg, sizeof sc.least_deg, "", t.theta * degrees_per_radian, 1, "\xC2\xB0");
-    number_text(sc.square_deg, sizeof sc.square_deg, "", sc.square * degrees_per_radian, 1, "\xC2\xB0");
-    if (o) {
-        char v[64];
-        value_label(v, sizeof v, r.clearance);
-        std::snprintf(sc.rod_least_text, sizeof sc.rod_least_text, "%s %s", v, part_name(r.by));
-        value_label(v, sizeof v, -r.clearance);
-        if (r.clearance >= 0) std::snprintf(sc.rod_mark, sizeof sc.rod_mark, "%s", sc.rod_least_text);
-        else if (sc.solid) std::snprintf(sc.rod_mark, sizeof sc.rod_mark, "%s strikes\nby %s", part_name(r.by), v);
-        else std::snprintf(sc.rod_mark, sizeof sc.rod_mark, "%s strikes:\nrelieve %s", part_name(r.by), v);
-        number_text(sc.rod_deg, sizeof sc.rod_deg, "", r.theta * degrees_per_radian, 1, "\xC2\xB0");
-        for (int p = 0; p < 2 && sc.solid; ++p) {
-            const part_least &l = p ? r.big_end : r.beam;
-            bool given = p ? rod->big_end_given : rod->width_given;
-            if (given && l.clearance < rod->margin) sc.notches[p] = notch_of(k, *o, p ? part::big_end : part::beam, rod->margin);
-        }
-    }
-    // A dry run first, which measures the picture's height.
     c.f = nullptr;
     double tall = draw(&c, sc);
     c.f = f;
@@ -509,7 +616,7 @@ bool svg(FILE *f, const crank &k, const worst &w, const turn &t, const rod_text 
     // The dimensions in the title as --csv writes them: the shortest text
     // that reads back.
     char dim[4][32];
-    const double dims[] = {k.length, k.radius, k.height, k.diameter};
+    const double dims[] = {sc.k.length, sc.k.radius, sc.k.height, sc.k.diameter};
     for (int i = 0; i < 4; ++i) *std::to_chars(dim[i], dim[i] + sizeof dim[i] - 1, dims[i]).ptr = 0;
     std::snprintf(buf, sizeof buf, "Connecting rod clearance: length %s, crank radius %s, height %s, "
                   "diameter %s; least clearance %s at %s",
@@ -520,4 +627,41 @@ bool svg(FILE *f, const crank &k, const worst &w, const turn &t, const rod_text 
     draw(&c, sc);
     out(&c, "</svg>\n");
     return c.ok && !std::ferror(f);
+}
+
+}  // namespace
+
+bool svg(FILE *f, const crank &k, const worst &w, const turn &t, const rod_text *rod, const rod_least &r) {
+    const outline *o = rod ? &rod->o : nullptr;
+    scene sc{k, w, t, o, r, rod, square_angle(w), {}, {}, {}, {}, {}, {}, {}, rod && rod->solid};
+    value_label(sc.clear_text, sizeof sc.clear_text, t.clearance);
+    number_text(sc.least_deg, sizeof sc.least_deg, "", t.theta * degrees_per_radian, 1, "\xC2\xB0");
+    number_text(sc.square_deg, sizeof sc.square_deg, "", sc.square * degrees_per_radian, 1, "\xC2\xB0");
+    if (o) rod_texts(r, sc.solid, sc.rod_least_text, sc.rod_mark, sc.rod_deg);
+    if (o && sc.solid) notches_of(sc, r, nullptr, 0, sc.notches);
+    return write_picture(f, sc);
+}
+
+bool svg_offset(FILE *f, const crank &k, const worst &w, const offset &off, const offset_turn &ot, const rod_text *rod,
+                const rod_least *r) {
+    const outline *o = rod ? &rod->o : nullptr;
+    // The first side's least stands for the turn's, in what both pictures share.
+    turn t{0, 2 * pi, ot.side[0].theta, ot.side[0].phi, ot.side[0].clearance};
+    static const rod_least none{};
+    const rod_least &r0 = r ? r[0] : none;
+    scene sc{k, w, t, o, r0, rod, square_angle(w), {}, {}, {}, {}, {}, {}, {}, rod && rod->solid};
+    sc.f = &off, sc.ot = &ot, sc.rs = r;
+    value_label(sc.clear_text, sizeof sc.clear_text, ot.side[0].clearance);
+    number_text(sc.least_deg, sizeof sc.least_deg, "", ot.side[0].theta * degrees_per_radian, 1, "\xC2\xB0");
+    value_label(sc.other_text, sizeof sc.other_text, ot.side[1].clearance);
+    number_text(sc.other_deg, sizeof sc.other_deg, "", ot.side[1].theta * degrees_per_radian, 1, "\xC2\xB0");
+    if (o) {
+        rod_texts(r[0], sc.solid, sc.rod_least_text, sc.rod_mark, sc.rod_deg);
+        rod_texts(r[1], sc.solid, sc.other_rod_least_text, sc.other_rod_mark, sc.other_rod_deg);
+    }
+    if (o && sc.solid) {
+        notches_of(sc, r[0], &off, 0, sc.notches);
+        notches_of(sc, r[1], &off, 1, sc.other_notches);
+    }
+    return write_picture(f, sc);
 }

@@ -25,8 +25,10 @@ size_t value_text(double v, char *out, size_t cap);
 // The section of the report for a whole turn: the least clearance, its
 // crank angle and lean, and a chart of the clearance against the crank
 // angle over the half turn, as plain ASCII of at most 80 columns and 24
-// lines. Written into out, cut to cap; returns the length it needs.
-size_t section(const crank &k, const worst &w, const turn &t, char *out, size_t cap);
+// lines; with the rod's outline o (or nullptr) and its least r, its
+// clearance beside the centerline's. Written into out, cut to cap;
+// returns the length it needs.
+size_t section(const crank &k, const worst &w, const turn &t, const outline *o, const rod_least *r, char *out, size_t cap);
 
 // The rod as the user gave it: its outline, the margin to keep, and which
 // of them were given.
@@ -37,11 +39,19 @@ struct rod_text {
     bool solid;  // asked for as a solid: a thickness, an offset or a margin given
 };
 
+// The section for a whole turn of an engine with offsets: the dead
+// centres and the stroke, each side's least, and a chart over the whole
+// turn, each side's curve where the rod crosses the bottom; with the rod's
+// outline o and each side's least r[2], the outline's curve beside.
+size_t offset_section(const crank &k, const offset &f, const offset_turn &t, const outline *o, const rod_least *r, char *out,
+                      size_t cap);
+
 // The section for the rod's outline in the plane: its dimensions, the crank
 // angle of its least clearance over a turn, that clearance with the part
 // named, and where the rod strikes, how deep the edge must be relieved.
 // Written into out, cut to cap; returns the length it needs.
-size_t rod_section(const rod_text &t, const rod_least &r, char *out, size_t cap);
+// With side 0 or 1, the side of an engine with offsets.
+size_t rod_section(const rod_text &t, const rod_least &r, char *out, size_t cap, int side = -1);
 
 // The section for the rod as a solid: its dimensions, each part's least
 // over the edge circle and a turn, with its crank angle and its place
@@ -49,7 +59,9 @@ size_t rod_section(const rod_text &t, const rod_least &r, char *out, size_t cap)
 // strikes; and for each part that strikes or comes within the margin, the
 // notch to machine. Written into out, cut to cap; returns the length it
 // needs.
-size_t solid_section(const crank &k, const rod_text &t, const rod_least &r, char *out, size_t cap);
+// With offsets f and side 0 or 1, that side's.
+size_t solid_section(const crank &k, const rod_text &t, const rod_least &r, char *out, size_t cap,
+                     const offset *f = nullptr, int side = -1);
 
 // What the part is called in the text and in CSV: "beam", "big end".
 const char *part_name(part p);
@@ -168,5 +180,11 @@ int csv_run(int in, FILE *out, const csv_given &given);
 // outline at its least r as well, and as a solid the bottom edge seen from
 // below. False when a write failed.
 bool svg(FILE *out, const crank &k, const worst &w, const turn &t, const rod_text *rod, const rod_least &r);
+
+// The same for an engine with offsets: the mechanism with its offsets, at
+// each side's least, and the plot over the whole turn; r[2] each side's
+// outline's least.
+bool svg_offset(FILE *out, const crank &k, const worst &w, const offset &f, const offset_turn &t, const rod_text *rod,
+                const rod_least *r);
 
 #endif

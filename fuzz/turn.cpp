@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!(t.from >= 0 && t.to <= 3.1415926535897932)) std::abort();
 
     char text[8192];
-    size_t n = section(k, w, t, text, sizeof text);
+    size_t n = section(k, w, t, nullptr, nullptr, text, sizeof text);
     if (n >= sizeof text) std::abort();
     for (const char *bad : {"nan", "inf", "NAN", "INF"})
         if (std::strstr(text, bad)) std::abort();
