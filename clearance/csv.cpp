@@ -82,48 +82,102 @@ void clear(csv_result *r) {
     r->note[0] = 0;
 }
 
-// The rod's results, the least of its outline and, as a solid, each part's
-// with its notch, for a row whose least over a turn is t.
-void compute_rod(const crank &k, const turn &t, const outline &o, double margin, bool solid, csv_result *out) {
-    csv_result &r = *out;
-    reason m;
-    const char *bad = !(o.width >= 0) ? "the rod width must be 0 or more"
-                      : !(o.big_end >= 0) ? "the big end radius must be 0 or more"
-                      : !(o.thickness >= 0) ? "the thickness must be 0 or more"
-                      : !(o.beam_thickness >= 0) ? "the beam's thickness must be 0 or more"
-                      : !(margin >= 0) ? "the margin must be 0 or more"
-                      : no_outline(k, o, &m);
-    if (bad) {
-        note(&r, "no least clearance of the rod's outline: ", bad);
-        return;
-    }
-    rod_least rl = least_rod(k, t, o);
-    if (const char *why = no_rod(rl)) {
-        note(&r, "no least clearance of the rod's outline: ", why);
-        return;
-    }
-    r.rod = true;
-    r.rod_clearance = rl.clearance;
-    r.rod_angle = rl.theta * degrees_per_radian;
-    r.rod_part = rl.by;
+// Why the outline cannot be computed for this engine, or nullptr.
+const char *bad_outline(const crank &k, const outline &o, double margin, reason *m) {
+    return !(o.width >= 0) ? "the rod width must be 0 or more"
+           : !(o.big_end >= 0) ? "the big end radius must be 0 or more"
+           : !(o.thickness >= 0) ? "the thickness must be 0 or more"
+           : !(o.beam_thickness >= 0) ? "the beam's thickness must be 0 or more"
+           : !(margin >= 0) ? "the margin must be 0 or more"
+           : no_outline(k, o, m);
+}
+
+// One side's rod columns from its least rl: the outline's, and as a solid
+// each part's with the notch that notch_for(part) gives where it needs one.
+template <class Notch>
+void rod_columns(const rod_least &rl, double margin, bool solid, Notch notch_for, double *clearance, double *angle,
+                 part *by, part_least *beam, part_least *big, double (&notches)[2][2]) {
+    *clearance = rl.clearance;
+    *angle = rl.theta * degrees_per_radian;
+    *by = rl.by;
     if (!solid) return;
-    r.solid = true;
-    r.beam = {rl.beam.theta * degrees_per_radian, rl.beam.clearance, rl.beam.y};
-    r.big_end = {rl.big_end.theta * degrees_per_radian, rl.big_end.clearance, rl.big_end.y};
+    *beam = {rl.beam.theta * degrees_per_radian, rl.beam.clearance, rl.beam.y};
+    *big = {rl.big_end.theta * degrees_per_radian, rl.big_end.clearance, rl.big_end.y};
     const part_least *each[2] = {&rl.beam, &rl.big_end};
     for (int p = 0; p < 2; ++p) {
-        r.notch[p][0] = r.notch[p][1] = 0;
+        notches[p][0] = notches[p][1] = 0;
         if (!(each[p]->clearance < margin)) continue;
-        notch n = notch_of(k, o, p ? part::big_end : part::beam, margin);
-        r.notch[p][0] = n.depth, r.notch[p][1] = n.height;
+        notch n = notch_for(p ? part::big_end : part::beam);
+        notches[p][0] = n.depth, notches[p][1] = n.height;
     }
 }
 
+// The second side's columns where there is no offset: the first's mirror
+// image, the crank angles about 360 degrees.
+void mirror(csv_result *r) {
+    r->least_angle_2 = 360 - r->least_angle, r->least_phi_2 = -r->least_phi, r->least_clearance_2 = r->least_clearance;
+    r->rod_clearance_2 = r->rod_clearance, r->rod_angle_2 = 360 - r->rod_angle, r->rod_part_2 = r->rod_part;
+    r->beam_2 = {360 - r->beam.theta, r->beam.clearance, r->beam.y};
+    r->big_end_2 = {360 - r->big_end.theta, r->big_end.clearance, r->big_end.y};
+    std::memcpy(r->notch_2, r->notch, sizeof r->notch);
+}
+
+// The least and the rod of an engine without offsets, for a row whose
+// report is in.
+void compute_plain(const crank &k, const outline *o, double margin, bool solid, csv_result *out) {
+    csv_result &r = *out;
+    turn t;
+    reason m;
+    if (const char *why = over_a_turn(k, &t, &m)) {
+        note(&r, "no least clearance over a turn: ", why);
+        return;
+    }
+    r.least = true;
+    r.least_angle = t.theta * degrees_per_radian;
+    r.least_phi = t.phi * degrees_per_radian;
+    r.least_clearance = t.clearance;
+    if (!o) return;
+    if (const char *bad = bad_outline(k, *o, margin, &m)) return note(&r, "no least clearance of the rod's outline: ", bad);
+    rod_least rl = least_rod(k, t, *o);
+    if (const char *why = no_rod(rl)) return note(&r, "no least clearance of the rod's outline: ", why);
+    r.rod = true, r.solid = solid;
+    rod_columns(rl, margin, solid, [&](part p) { return notch_of(k, *o, p, margin); }, &r.rod_clearance, &r.rod_angle,
+                &r.rod_part, &r.beam, &r.big_end, r.notch);
+}
+
+// The same with offsets: each side's.
+void compute_offset(const crank &k, const offset &f, const outline *o, double margin, bool solid, csv_result *out) {
+    csv_result &r = *out;
+    reason m;
+    if (const char *why = no_offset_turn(k, f, &m)) return note(&r, "no least clearance over a turn: ", why);
+    offset_turn t = least_offset(k, f);
+    double *angle[2] = {&r.least_angle, &r.least_angle_2}, *phi[2] = {&r.least_phi, &r.least_phi_2};
+    double *clear[2] = {&r.least_clearance, &r.least_clearance_2};
+    for (int side = 0; side < 2; ++side) {
+        *angle[side] = t.side[side].theta * degrees_per_radian;
+        *phi[side] = t.side[side].phi * degrees_per_radian;
+        *clear[side] = t.side[side].clearance;
+    }
+    r.least = true;
+    if (!o) return;
+    if (const char *bad = bad_outline(k, *o, margin, &m)) return note(&r, "no least clearance of the rod's outline: ", bad);
+    rod_least rl[2] = {least_rod_offset(k, f, t, *o, 0), least_rod_offset(k, f, t, *o, 1)};
+    for (const rod_least &x : rl)
+        if (const char *why = no_rod(x)) return note(&r, "no least clearance of the rod's outline: ", why);
+    r.rod = true, r.solid = solid;
+    rod_columns(rl[0], margin, solid, [&](part p) { return notch_offset(k, f, *o, p, margin, 0); }, &r.rod_clearance,
+                &r.rod_angle, &r.rod_part, &r.beam, &r.big_end, r.notch);
+    rod_columns(rl[1], margin, solid, [&](part p) { return notch_offset(k, f, *o, p, margin, 1); }, &r.rod_clearance_2,
+                &r.rod_angle_2, &r.rod_part_2, &r.beam_2, &r.big_end_2, r.notch_2);
+}
+
 // csv_compute() into *out, which clear() has set.
-void compute(const crank &k, const outline *o, double margin, bool solid, csv_result *out) {
+void compute(const crank &k, const outline *o, double margin, bool solid, csv_result *out, const offset &f = {},
+             bool sides = false) {
     csv_result &r = *out;
     r.dims = true;
     r.k = k;
+    if (sides) r.offsets = f;
     worst w = solve(k);
     reason m;
     if (const char *why = unfit(k, w, &m)) {
@@ -133,38 +187,66 @@ void compute(const crank &k, const outline *o, double margin, bool solid, csv_re
     r.report = true;
     r.phi = w.phi;
     r.clearance = w.d23;
-    turn t;
-    if (const char *why = over_a_turn(k, &t, &m)) {
-        note(&r, "no least clearance over a turn: ", why);
-        return;
-    }
-    r.least = true;
-    r.least_angle = t.theta * degrees_per_radian;
-    r.least_phi = t.phi * degrees_per_radian;
-    r.least_clearance = t.clearance;
-    if (o) compute_rod(k, t, *o, margin, solid, out);
+    if (has_offset(f)) return compute_offset(k, f, o, margin, solid, out);
+    compute_plain(k, o, margin, solid, out);
+    if (sides) mirror(out);
 }
 
 }  // namespace
 
-csv_result csv_compute(const crank &k, const outline *o, double margin, bool solid) {
+csv_result csv_compute(const crank &k, const outline *o, double margin, bool solid, const offset &f) {
     csv_result r;
     clear(&r);
-    compute(k, o, margin, solid, &r);
+    compute(k, o, margin, solid, &r, f, true);
     return r;
 }
 
 size_t csv_header_for(const csv_columns &c, char *out) {
-    const char *base = c.rod ? csv_rod_header : csv_header;
-    size_t n = std::strlen(base) - 4;  // all but "note"
-    std::memcpy(out, base, n);
-    if (c.solid) {
-        std::memcpy(out + n, solid_columns, sizeof solid_columns - 1);
-        n += sizeof solid_columns - 1;
-    }
-    std::memcpy(out + n, "note", 5);
-    return n + 4;
+    char *o = out;
+    auto add = [&](std::string_view piece) { o = put(o, piece); };
+    add("length,radius,height,diameter,");
+    if (c.offsets) add("pin_offset,crank_offset,");
+    add("phi,clearance,least_angle,least_phi,least_clearance,");
+    if (c.offsets) add("least_angle_2,least_phi_2,least_clearance_2,");
+    if (c.rod) add(c.offsets ? "rod_clearance,rod_angle,rod_part,rod_clearance_2,rod_angle_2,rod_part_2," : "rod_clearance,rod_angle,rod_part,");
+    if (c.solid) add(solid_columns);
+    if (c.solid && c.offsets)
+        add("beam_clearance_2,beam_angle_2,big_end_clearance_2,big_end_angle_2,beam_notch_depth_2,beam_notch_height_2,"
+            "big_end_notch_depth_2,big_end_notch_height_2,");
+    add("note");
+    *o = 0;
+    return static_cast<size_t>(o - out);
 }
+
+namespace {
+
+// The rod's columns of one side: clearance, angle and part, where angle,
+// if any, is the least's own text, which the rod's angle often repeats.
+char *rod_cells(char *o, bool rod, double clearance, double angle, part by, double least_angle, std::string_view least) {
+    if (!rod) return put(o, ",,,");
+    o = put(o, clearance);
+    *o++ = ',';
+    if (angle == least_angle && !least.empty()) {
+        std::memmove(o, least.data(), least.size());
+        o += least.size();
+    } else {
+        o = put(o, angle);
+    }
+    *o++ = ',';
+    o = put(o, part_name(by));
+    *o++ = ',';
+    return o;
+}
+
+// The solid's columns of one side.
+char *solid_cells(char *o, bool solid, const part_least &beam, const part_least &big, const double (&notches)[2][2]) {
+    if (!solid) return put(o, ",,,,,,,,");
+    const double each[] = {beam.clearance, beam.theta, big.clearance, big.theta, notches[0][0], notches[0][1], notches[1][0], notches[1][1]};
+    for (double v : each) o = put(o, v), *o++ = ',';
+    return o;
+}
+
+}  // namespace
 
 size_t csv_row(const csv_result &r, const csv_columns &cols, char *out) {
     char *o = out;
@@ -175,6 +257,12 @@ size_t csv_row(const csv_result &r, const csv_columns &cols, char *out) {
         else if (r.dims) o = put(o, dims[i]);
         *o++ = ',';
     }
+    if (cols.offsets) {
+        for (double v : {r.offsets.pin, r.offsets.crank}) {
+            if (r.dims) o = put(o, v);
+            *o++ = ',';
+        }
+    }
     const char *angle = nullptr, *angle_end = nullptr;  // least_angle's text, which the beam's angle repeats
     for (int i = 0; i < 5; ++i) {
         if (i == 2) angle = o;
@@ -182,32 +270,20 @@ size_t csv_row(const csv_result &r, const csv_columns &cols, char *out) {
         if (i == 2) angle_end = o;
         *o++ = ',';
     }
-    if (cols.rod) {
-        if (r.rod) {
-            o = put(o, r.rod_clearance);
+    std::string_view least(angle, r.least ? static_cast<size_t>(angle_end - angle) : 0);
+    if (cols.offsets) {
+        for (double v : {r.least_angle_2, r.least_phi_2, r.least_clearance_2}) {
+            if (r.least) o = put(o, v);
             *o++ = ',';
-            if (r.least && r.rod_angle == r.least_angle && angle < angle_end) {
-                size_t n = static_cast<size_t>(angle_end - angle);
-                std::memmove(o, angle, n);
-                o += n;
-            } else {
-                o = put(o, r.rod_angle);
-            }
-            *o++ = ',';
-            o = put(o, part_name(r.rod_part));
-            *o++ = ',';
-        } else {
-            o = put(o, ",,,");
         }
     }
+    if (cols.rod) {
+        o = rod_cells(o, r.rod, r.rod_clearance, r.rod_angle, r.rod_part, r.least_angle, least);
+        if (cols.offsets) o = rod_cells(o, r.rod, r.rod_clearance_2, r.rod_angle_2, r.rod_part_2, NAN, {});
+    }
     if (cols.solid) {
-        if (r.solid) {
-            const double each[] = {r.beam.clearance, r.beam.theta, r.big_end.clearance, r.big_end.theta,
-                                   r.notch[0][0], r.notch[0][1], r.notch[1][0], r.notch[1][1]};
-            for (double v : each) o = put(o, v), *o++ = ',';
-        } else {
-            o = put(o, ",,,,,,,,");
-        }
+        o = solid_cells(o, r.solid, r.beam, r.big_end, r.notch);
+        if (cols.offsets) o = solid_cells(o, r.solid, r.beam_2, r.big_end_2, r.notch_2);
     }
     if (r.note[0]) o = put_note(o, r.note);
     *o++ = '\r', *o++ = '\n';
@@ -291,7 +367,18 @@ bool first_line(table *t, std::string_view s, bool cut) {
     const csv_layout &l = t->layout;
     bool solid = t->given->solid || l.has(csv_column::thickness) || l.has(csv_column::beam_thickness) ||
                  l.has(csv_column::rod_offset) || l.has(csv_column::margin);
-    if (!t->started) header(t, {t->given->rod || l.n > 4, solid});
+    bool offsets = t->given->offset_given || l.has(csv_column::pin_offset) || l.has(csv_column::crank_offset);
+    bool rod = t->given->rod || solid || l.has(csv_column::rod_width) || l.has(csv_column::big_end);
+    csv_columns want{rod, solid, offsets};
+    if (!t->started) header(t, want);
+    // Where the options put the header out before this line, columns that
+    // it names cannot join it: what they would hold would go unsaid.
+    if (names > 0 && ((want.solid && !t->cols.solid) || (want.offsets && !t->cols.offsets))) {
+        std::snprintf(why, sizeof why, "line 1 names %s, whose columns the header lacks: give --%s as well",
+                      want.offsets && !t->cols.offsets ? "an offset" : "the rod as a solid",
+                      want.offsets && !t->cols.offsets ? "pin-offset 0" : "thickness 0");
+        names = -1;
+    }
     if (names < 0) {
         refuse(t, why);
         t->stopped = true;
@@ -309,28 +396,41 @@ bool first_line(table *t, std::string_view s, bool cut) {
 // The row's engine from its cells' values v, by the layout, the command
 // line's where a cell is blank (or left out, past the fourth); and whether
 // it asks for the rod.
-void engine_of(const table *t, const double *v, const bool *set, int n, crank *k, outline *o, double *margin, bool *rod) {
+// The engine of a row: its dimensions, its outline and margin, whether it
+// asks for the rod, and its offsets.
+struct row_engine {
+    crank k;
+    outline o;
+    double margin;
+    bool rod;
+    offset f;
+};
+
+void engine_of(const table *t, const double *v, const bool *set, int n, row_engine *e) {
     const outline &g = t->given->body;
-    double x[columns] = {0, 0, 0, 0, g.width, g.big_end, g.thickness, g.beam_thickness, g.offset, t->given->margin};
+    const offset &f = t->given->offsets;
+    double x[columns] = {0, 0, 0, 0, g.width, g.big_end, g.thickness, g.beam_thickness, g.offset, t->given->margin,
+                         f.pin, f.crank};
     bool beam_own = t->given->beam_thickness;
+    e->rod = t->given->rod;
     for (int i = 0; i < n; ++i) {
-        if (!set[i]) continue;
         int col = static_cast<int>(t->layout.at[i]);
+        e->rod = e->rod || (col >= 4 && col < static_cast<int>(csv_column::pin_offset));
+        if (!set[i]) continue;
         x[col] = v[i] + 0.0;  // -0 as 0
         beam_own = beam_own || col == static_cast<int>(csv_column::beam_thickness);
     }
     // The beam's thickness is the big end's unless given, by a cell or an option.
     if (!beam_own) x[7] = x[6];
-    *k = {x[0], x[1], x[2], x[3]};
-    *o = {x[4], x[5], x[6], x[7], x[8]};
-    *margin = x[9];
-    *rod = t->given->rod || n > 4;
+    e->k = {x[0], x[1], x[2], x[3]};
+    e->o = {x[4], x[5], x[6], x[7], x[8]};
+    e->margin = x[9];
+    e->f = {x[10], x[11]};
 }
 
 // Why a line of cells gives no engine, or nullptr, with its engine then
 // as engine_of() gives it: the line's own cells where they are not blank.
-const char *read_cells(const table *t, std::string_view s, crank *k, outline *o, double *margin, bool *rod,
-                       std::string_view *text, char (&why)[160]) {
+const char *read_cells(const table *t, std::string_view s, row_engine *e, std::string_view *text, char (&why)[160]) {
     const csv_layout &l = t->layout;
     cell c[2 * columns];
     int n = csv_cells(s, c, 2 * columns), used = std::min(n, 2 * columns);
@@ -369,7 +469,7 @@ const char *read_cells(const table *t, std::string_view s, crank *k, outline *o,
         v[i] = c[i].v;
         if (col < 4) text[col] = c[i].echo;
     }
-    engine_of(t, v, set, used, k, o, margin, rod);
+    engine_of(t, v, set, used, e);
     return nullptr;
 }
 
@@ -386,34 +486,33 @@ void take_line(table *t, std::string_view s, bool cut) {
     // Most lines are numbers alone, read in one pass.
     double v[2 * columns];
     std::string_view text[2 * columns];
-    int fields = cut ? 0 : csv_numbers(s, v, 2 * columns, text, s.data() + s.size() + 8);
+    int fields = cut ? 0 : read_numbers(s, v, 2 * columns, text, s.data() + s.size() + 8);
     csv_result r;
     clear(&r);
-    crank k;
-    outline o;
-    double margin;
-    bool rod;
+    row_engine e;
     char why[160];
+    const char *bad = nullptr;
     if (cut) {
         std::snprintf(why, sizeof why, "line %ld is longer than %zu bytes", t->number, csv_line_most);
-        note(&r, "", why);
-    } else if (fields == 4 && !t->given->rod) {
+        bad = why;
+    } else if (fields == 4 && !t->given->rod && !t->given->offset_given) {
         compute({v[0], v[1], v[2], v[3]}, nullptr, 0, false, &r);
         for (int i = 0; i < 4; ++i) r.text[i] = text[i];
+        put_row(t, r);
+        return;
     } else if (fields == 4 || (fields > 4 && fields == t->layout.n)) {
-        static constexpr bool all[2 * columns] = {true, true, true, true, true, true, true, true, true, true,
-                                                  true, true, true, true, true, true, true, true, true, true};
-        engine_of(t, v, all, fields, &k, &o, &margin, &rod);
-        compute(k, rod ? &o : nullptr, margin, t->cols.solid, &r);
-        for (int i = 0; i < 4; ++i) r.text[i] = text[i];
+        static constexpr bool all[2 * columns] = {true, true, true, true, true, true, true, true, true, true, true, true,
+                                                  true, true, true, true, true, true, true, true, true, true, true, true};
+        engine_of(t, v, all, fields, &e);
     } else {
         for (std::string_view &x : text) x = {};
-        if (const char *bad = read_cells(t, s, &k, &o, &margin, &rod, text, why)) {
-            note(&r, "", bad);
-        } else {
-            compute(k, rod ? &o : nullptr, margin, t->cols.solid, &r);
-            for (int i = 0; i < 4; ++i) r.text[i] = text[i];
-        }
+        bad = read_cells(t, s, &e, text, why);
+    }
+    if (bad) {
+        note(&r, "", bad);
+    } else {
+        compute(e.k, e.rod ? &e.o : nullptr, e.margin, t->cols.solid, &r, e.f, t->cols.offsets);
+        for (int i = 0; i < 4; ++i) r.text[i] = text[i];
     }
     put_row(t, r);
 }
@@ -429,7 +528,7 @@ int csv_run(int in, FILE *out, const csv_given &given) {
     table t{};
     t.out = out, t.given = &given;
     // The columns the options ask for are there from the first line on.
-    if (given.rod) header(&t, {true, given.solid});
+    if (given.rod || given.offset_given) header(&t, {given.rod, given.solid, given.offset_given});
     // The longest line, its CR and its LF: the limit is the same for both
     // line ends.
     // Eight bytes past it may be read as one word with a line's last
@@ -472,7 +571,7 @@ int csv_run(int in, FILE *out, const csv_given &given) {
         if (n < 0) {
             // Not the end: the line in hand may be cut short, and gives no row.
             int cause = errno;
-            if (!t.started) header(&t, {false, false});
+            if (!t.started) header(&t, {false, false, false});
             drain(&t);
             std::fflush(out);
             std::fprintf(stderr, "clearance: cannot read standard input: %s\n", std::strerror(cause));
@@ -481,7 +580,7 @@ int csv_run(int in, FILE *out, const csv_given &given) {
         if ((too_long || have) && !t.stopped) take_line(&t, std::string_view(buf, have), too_long);
         break;
     }
-    if (!t.started) header(&t, {false, false});
+    if (!t.started) header(&t, {false, false, false});
     drain(&t);
     return t.status;
 }

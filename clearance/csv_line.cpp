@@ -7,8 +7,9 @@
 #include "csv_line.h"
 #include "writers.h"
 
-const char *const column_names[columns] = {"length",    "radius",  "height",         "diameter",   "rod_width",
-                                           "big_end",   "thickness", "beam_thickness", "rod_offset", "margin"};
+const char *const column_names[columns] = {"length",    "radius",     "height",         "diameter",
+                                           "rod_width", "big_end",    "thickness",      "beam_thickness",
+                                           "rod_offset", "margin",    "pin_offset",     "crank_offset"};
 
 namespace {
 
@@ -69,25 +70,15 @@ std::string_view unquoted(std::string_view f) {
 }  // namespace
 
 int csv_numbers(std::string_view line, double *v, int most, std::string_view *echo, const char *readable) {
-    std::string_view f, unused;
-    const char *p = line.data(), *end = p + line.size();
-    for (int i = 0; i < most; ++i) {
-        // Most fields are a plain decimal straight up to the comma, read
-        // in one pass; blanks, quotes and the rest go the whole field's way.
-        bool shortest;
-        const char *stop = scan_decimal(p, end, v + i, &shortest, readable);
-        if (stop && (stop == end || *stop == ',') && stop - p < field_most) {
-            if (echo) echo[i] = shortest ? std::string_view(p, static_cast<size_t>(stop - p)) : std::string_view();
-        } else {
-            std::string_view rest(p, static_cast<size_t>(end - p));
-            bool more = next_field(&rest, &f);
-            if (!field(f, v + i, echo ? echo + i : &unused)) return 0;
-            stop = more ? rest.data() - 1 : end;
-        }
-        if (stop == end) return i + 1;
-        p = stop + 1;
-    }
-    return 0;
+    return read_numbers(line, v, most, echo, readable);
+}
+
+bool csv_field(std::string_view line, const char *p, double *v, std::string_view *echo, const char **stop) {
+    std::string_view rest(p, static_cast<size_t>(line.data() + line.size() - p)), f, unused;
+    bool more = next_field(&rest, &f);
+    if (!field(f, v, echo ? echo : &unused)) return false;
+    *stop = more ? rest.data() - 1 : line.data() + line.size();
+    return true;
 }
 
 bool csv_engine(std::string_view line, crank *k) {

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "args.h"
+
 struct cell {
     double v;
     bool blank, ok;              // nothing but blanks or quotes; a finite number
@@ -21,5 +23,29 @@ std::string_view trim_blanks(std::string_view s);
 // A cell's text for a note: at most 40 bytes of it, and "..." where it is
 // cut, control characters as \xNN, so that the note stays one line.
 void cell_text(std::string_view s, char (&out)[48]);
+
+// The field that starts at p in line, the slow way: blanks and double
+// quotes around it, and what strtod reads; its end (a comma, or the
+// line's) in *stop. False where it is no finite number.
+bool csv_field(std::string_view line, const char *p, double *v, std::string_view *echo, const char **stop);
+
+// csv_numbers(), inline where a row is read: most fields are a plain
+// decimal straight up to the comma, read in one pass; blanks, quotes and
+// the rest go the whole field's way.
+inline int read_numbers(std::string_view line, double *v, int most, std::string_view *echo, const char *readable) {
+    const char *p = line.data(), *end = p + line.size();
+    for (int i = 0; i < most; ++i) {
+        bool shortest;
+        const char *stop = scan_decimal(p, end, v + i, &shortest, readable);
+        if (stop && (stop == end || *stop == ',') && stop - p < 512) {
+            if (echo) echo[i] = shortest ? std::string_view(p, static_cast<size_t>(stop - p)) : std::string_view();
+        } else if (!csv_field(line, p, v + i, echo ? echo + i : nullptr, &stop)) {
+            return 0;
+        }
+        if (stop == end) return i + 1;
+        p = stop + 1;
+    }
+    return 0;
+}
 
 #endif

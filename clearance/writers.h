@@ -91,7 +91,8 @@ bool csv_engine(std::string_view line, crank *k);
 
 // What an input column holds: the four dimensions first, then the rod's.
 enum class csv_column : unsigned char {
-    length, radius, height, diameter, rod_width, big_end, thickness, beam_thickness, rod_offset, margin, count
+    length, radius, height, diameter, rod_width, big_end, thickness, beam_thickness, rod_offset, margin, pin_offset,
+    crank_offset, count
 };
 constexpr int columns = static_cast<int>(csv_column::count);
 
@@ -123,6 +124,7 @@ int csv_names(std::string_view line, csv_layout *layout = nullptr, char (*why)[1
 // the rod's in the plane, and the solid's per part.
 struct csv_columns {
     bool rod, solid;
+    bool offsets;  // the offsets' own columns, and each side's as name_2
 };
 
 // The header line for those columns, without its line end, into out (512
@@ -136,6 +138,8 @@ struct csv_given {
     double margin;
     bool rod, solid;       // any of the rod's options; a thickness, offset or margin among them
     bool beam_thickness;   // --beam-thickness itself
+    offset offsets;        // --pin-offset and --crank-offset, 0 where not given
+    bool offset_given;     // either
 };
 
 // The results of one row, for csv_row: what could be computed, and why
@@ -150,13 +154,22 @@ struct csv_result {
     part rod_part;
     part_least beam, big_end;                    // each part's, angles in degrees
     double notch[2][2];                          // the beam's and the big end's depth and height; 0 for none
+    // With offsets: the offsets, and the second side's (180 to 360
+    // degrees) as the first side's above.
+    offset offsets;
+    double least_angle_2, least_phi_2, least_clearance_2;
+    double rod_clearance_2, rod_angle_2;
+    part rod_part_2;
+    part_least beam_2, big_end_2;
+    double notch_2[2][2];
     char note[160];                              // empty when all was computed
 };
 
 // Computes a row's results for the dimensions, and the rod's outline o or
 // nullptr, with the margin to keep, as a single run would; solid: each
 // part's least and notch as well.
-csv_result csv_compute(const crank &k, const outline *o = nullptr, double margin = 0, bool solid = false);
+csv_result csv_compute(const crank &k, const outline *o = nullptr, double margin = 0, bool solid = false,
+                       const offset &f = {});
 
 // Writes a row, RFC 4180, with CR LF, with the columns c, to out, which
 // has room for csv_row_most; returns its length. The most is 21 numbers of

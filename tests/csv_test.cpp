@@ -134,9 +134,9 @@ TEST(Csv, RowsQuoteTheirNotesWhenTheyMust) {
     csv_result r{};
     std::snprintf(r.note, sizeof r.note, "%s", "a, \"quoted\" note");
     char row[csv_row_most];
-    EXPECT_EQ(std::string(row, csv_row(r, {false, false}, row)), ",,,,,,,,,\"a, \"\"quoted\"\" note\"\r\n");
+    EXPECT_EQ(std::string(row, csv_row(r, {false, false, false}, row)), ",,,,,,,,,\"a, \"\"quoted\"\" note\"\r\n");
     csv_result fine = csv_compute({2.4, 0.6, 1.5, 1});
-    EXPECT_EQ(std::string(row, csv_row(fine, {false, false}, row)),
+    EXPECT_EQ(std::string(row, csv_row(fine, {false, false, false}, row)),
               "2.4,0.6,1.5,1,14.036243467926427,0.2488746876271655,63.81203796383776,12.96394018152212,"
               "0.23967254318819137,\r\n");
 }
@@ -379,7 +379,7 @@ TEST(Csv, RowsAgreeWithSingleRuns) {
 // dimensions; a blank cell is the option's value, or 0.
 TEST(Csv, ColumnsByName) {
     char h[512];
-    const std::string solid = std::string(h, csv_header_for({true, true}, h)) + "\r\n";
+    const std::string solid = std::string(h, csv_header_for({true, true, false}, h)) + "\r\n";
     const std::string sb = "144.8,44.2,74,102.4,16.97473744450193,26.373701018552598,65.20508313142956,16.087747009934347,"
                            "26.01041445636337,";
     io::run_result a = io::run(exe, "length,radius,height,diameter,rod_width,big_end,thickness\n144.8,44.2,74,102.4,20,44,24\n",

@@ -59,25 +59,40 @@ enum class to { centreline, big_end, outline };
 // segment P-G: the cross product with its unit direction where the
 // projection of E falls between the pins, else the distance to the pin.
 // With an outline, the beam is W/2 nearer and the big end R about P.
+// With offsets, the gudgeon pin travels on x = g from the crank centre
+// and the cylinder's axis is at x = -k; side is +1 for the edge at
+// -k + D/2, -1 for the one at -k - D/2, and the distance is signed
+// positive where the edge lies beyond the rod on its own side.
 template <class T>
 struct basic_model {
     T L, r, H, D;
     T W = 0, R = 0;
     to what = to::centreline;
+    T g = 0, k = 0;
+    int side = 1;
 
     dual<T> c(T x) const { return {x, 0}; }
+    T edge() const { return side > 0 ? D / 2 - k : -D / 2 - k; }
     dual<T> px(dual<T> t) const { return c(r) * sin(t); }
     dual<T> py(dual<T> t) const { return c(r) * cos(t); }
-    dual<T> gy(dual<T> t) const { return py(t) + sqrt(c(L * L) - px(t) * px(t)); }
+    dual<T> gy(dual<T> t) const {
+        dual<T> off = px(t) - c(g);
+        return py(t) + sqrt(c(L * L) - off * off);
+    }
     dual<T> pin(dual<T> t) const {
-        dual<T> ex = c(D / 2) - px(t), ey = c(H) - py(t);
+        dual<T> ex = c(edge()) - px(t), ey = c(H) - py(t);
         return sqrt(ex * ex + ey * ey);
     }
     dual<T> segment(dual<T> t) const {
-        dual<T> ux = c(0) - px(t), uy = gy(t) - py(t), len = sqrt(ux * ux + uy * uy);
-        dual<T> ex = c(D / 2) - px(t), ey = c(H) - py(t);
+        dual<T> ux = c(g) - px(t), uy = gy(t) - py(t), len = sqrt(ux * ux + uy * uy);
+        dual<T> ex = c(edge()) - px(t), ey = c(H) - py(t);
         if ((ex * ux + ey * uy).v < 0) return pin(t);
-        return (ex * uy - ey * ux) / len;
+        if ((ex * ux + ey * uy).v > (len * len).v) {
+            dual<T> fx = c(edge()) - c(g), fy = c(H) - gy(t);
+            return sqrt(fx * fx + fy * fy);
+        }
+        dual<T> cross = (ex * uy - ey * ux) / len;
+        return side > 0 ? cross : c(0) - cross;
     }
     dual<T> clearance(dual<T> t) const {
         dual<T> beam = segment(t) - c(W / 2), big = pin(t) - c(R);
@@ -171,6 +186,7 @@ struct basic_solid {
     T thickness, offset;
     int n = 400;  // the plane scan's crank angles over the half turn
     T tiny = 0;
+    bool whole_turn = false;  // with offsets: each side over the whole turn
 
     T edge_x(T y) const { return root2((part.D / 2 - y) * (part.D / 2 + y)); }
     basic_found<T> slice(T y) const {
@@ -181,7 +197,7 @@ struct basic_solid {
 #ifdef TURN_MODEL_QUAD
         if constexpr (sizeof(T) > 8) half_turn = quad_pi();
 #endif
-        basic_found<T> f = independent(m, half_turn, n, tiny);
+        basic_found<T> f = independent(m, whole_turn ? 2 * half_turn : half_turn, whole_turn ? 2 * n : n, tiny);
         if (part.what == to::centreline) f.clearance -= part.W / 2;
         // The face itself is the part's, whatever the rounding of y - c.
         T off = (y > offset ? y - offset : offset - y) - thickness / 2;
