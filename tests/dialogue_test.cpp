@@ -284,7 +284,7 @@ TEST(CommandLine, HelpIsWhole) {
     // Every option is in it, each line within 80 columns.
     for (const char *opt : {"--length", "--radius", "--stroke", "--height", "--diameter", "--turn", "--svg", "--csv",
                             "--rod-width", "--big-end", "--thickness", "--beam-thickness", "--rod-offset", "--margin",
-                            "--help", "--version"})
+                            "--pin-offset", "--crank-offset", "--help", "--version"})
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
     for (size_t at = 0, end; (end = help.out.find('\n', at)) != std::string::npos; at = end + 1)
         EXPECT_LE(end - at, 80u) << help.out.substr(at, end - at);
