@@ -367,7 +367,7 @@ bool consistent(const seen &was, options *o, usage_error *e) {
     }
     // A crank that cannot turn with the offsets given, where the rod and
     // crank are given too.
-    if (o->offset_given && o->given[LENGTH] && o->given[RADIUS]) {
+    if (has_offset(o->offsets) && o->given[LENGTH] && o->given[RADIUS]) {
         reason m;
         if (const char *why = no_turning(o->value[LENGTH], o->value[RADIUS], o->offsets, &m)) return fail(e, "clearance: %s", why);
     }

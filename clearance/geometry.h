@@ -33,9 +33,9 @@ struct worst {
 worst solve(const crank &k);
 
 // Why something cannot be computed, for the user: the dimension at fault,
-// its value and its limit, in words, within 100 characters.
+// its value and its limit, in words, on one line.
 struct reason {
-    char text[128];
+    char text[256];
 };
 
 // Why the report cannot be given for these dimensions, written into *m,

@@ -344,7 +344,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "clearance: %s\n", m.text);
         return status;
     }
-    if (o.offset_given) {
+    // Offsets of zero are the plain engine, and print as it does.
+    if (has_offset(o.offsets)) {
         offset_note(o.offsets);
         if (!(o.given[LENGTH] && o.given[RADIUS]) && no_turning(k.length, k.radius, o.offsets, &m)) {
             int status = finish(2);

@@ -194,8 +194,8 @@ bool has_offset(const offset &f) { return f.pin != 0 || f.crank != 0; }
 const char *no_turning(double length, double radius, const offset &f, reason *m) {
     double g = f.pin - f.crank;
     if (length - std::fabs(radius) > std::fabs(g)) return nullptr;
-    return say(m, "the crank cannot turn: the rod (%.6g) must be longer than the crank (%.6g) and the pin's line's offset "
-                  "from the crank (%.6g) together", length, std::fabs(radius), std::fabs(g));
+    return say(m, "the crank cannot turn: the rod (%.6g) must be longer than the crank (%.6g) plus the pin's offset "
+                  "from the crank center (%.6g)", length, std::fabs(radius), std::fabs(g));
 }
 
 const char *no_offset_turn(const crank &k, const offset &f, reason *m) {

@@ -503,4 +503,67 @@ TEST(Csv, SolidRowsAgreeWithSingleRuns) {
     EXPECT_GE(notches, 200);
 }
 
+// Random offset engines through --csv, both sides of each row against single
+// runs: the centreline's least and the solid's parts.
+TEST(Csv, OffsetRowsAgreeWithSingleRuns) {
+    std::mt19937_64 rng(30);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::string input = "length,radius,height,diameter,rod_width,big_end,thickness,pin_offset,crank_offset\n";
+    std::vector<std::vector<std::string>> args;
+    while (args.size() < 300) {
+        double r = 20 + 180 * u(rng), L = r * (2.8 + 1.7 * u(rng)), D = 2 * r * (0.8 + 0.5 * u(rng));
+        double H = r * (1.05 + 1.5 * u(rng)), W = r * (0.35 + 0.2 * u(rng)), B = r * (0.85 + 0.3 * u(rng));
+        double T = r * (0.4 + 0.3 * u(rng)), p = (u(rng) - 0.5) * r * 0.06, k = (u(rng) - 0.5) * r * 0.4;
+        const double dims[] = {L, r, H, D, W, B, T, p, k};
+        char v[9][32];
+        for (int j = 0; j < 9; ++j) std::snprintf(v[j], sizeof v[j], "%.17g", dims[j]);
+        for (int j = 0; j < 9; ++j) input += std::string(j ? "," : "") + v[j];
+        input += "\n";
+        args.push_back({"--length", v[0], "--radius", v[1], "--height", v[2], "--diameter", v[3], "--rod-width", v[4],
+                        "--big-end", v[5], "--thickness", v[6], "--pin-offset", v[7], "--crank-offset", v[8], "--turn"});
+    }
+    io::run_result table = io::run(exe, input, {"--csv"});
+    std::string out = lf(table.out);
+    std::string header = out.substr(0, out.find('\n'));
+    std::vector<std::string> names;
+    for (size_t at = 0, end; at <= header.size(); at = end + 1) {
+        end = std::min(header.find(',', at), header.size());
+        names.push_back(header.substr(at, end - at));
+    }
+    auto column = [&](const char *name) { return size_t(std::find(names.begin(), names.end(), name) - names.begin()); };
+    size_t at_row = out.find('\n') + 1;
+    for (size_t i = 0; i < args.size(); ++i) {
+        size_t end = out.find('\n', at_row);
+        ASSERT_NE(end, std::string::npos);
+        std::string row = out.substr(at_row, end - at_row);
+        at_row = end + 1;
+        std::vector<std::string> f;
+        for (size_t at = 0, e; at <= row.size(); at = e + 1) {
+            e = std::min(row.find(',', at), row.size());
+            f.push_back(row.substr(at, e - at));
+        }
+        ASSERT_EQ(f.size(), names.size()) << row;
+        io::run_result one = io::run(exe, "", args[i]);
+        ASSERT_EQ(one.status, 0) << one.err;
+        auto num = [&](const char *name) { return sectioned(std::strtod(f[column(name)].c_str(), nullptr)); };
+        for (int side = 0; side < 2; ++side) {
+            std::string s = side ? "_2" : "";
+            const char *met = side ? "On the side met from 180 to 360 deg" : "On the side met from 0 to 180 deg";
+            size_t least = one.out.find(std::string(met) + ", at the least clearance:");
+            size_t solid = one.out.find(std::string(met) + ":\n");
+            ASSERT_NE(least, std::string::npos) << one.out;
+            ASSERT_NE(solid, std::string::npos) << one.out;
+            EXPECT_EQ(num(("least_angle" + s).c_str()), given_after(one.out, "Crank angle = ", least)) << row;
+            EXPECT_EQ(num(("least_clearance" + s).c_str()), given_after(one.out, "cylinder bottom = ", least)) << row;
+            size_t beam = one.out.find("Beam: ", solid), big = one.out.find("Big end: ", solid);
+            EXPECT_EQ(num(("beam_angle" + s).c_str()), given_after(one.out, "crank angle = ", beam)) << row;
+            EXPECT_EQ(num(("beam_clearance" + s).c_str()), given_after(one.out, "cylinder bottom = ", beam)) << row;
+            EXPECT_EQ(num(("big_end_angle" + s).c_str()), given_after(one.out, "crank angle = ", big)) << row;
+            EXPECT_EQ(num(("big_end_clearance" + s).c_str()), given_after(one.out, "cylinder bottom = ", big)) << row;
+            double angle = std::strtod(f[column(("beam_angle" + s).c_str())].c_str(), nullptr);
+            EXPECT_TRUE(side ? angle >= 180 && angle < 360 : angle >= 0 && angle <= 180) << row;
+        }
+    }
+}
+
 }  // namespace

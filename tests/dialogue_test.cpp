@@ -480,6 +480,58 @@ TEST(CommandLine, TheRodsOutline) {
     EXPECT_NE(zero.out.find("Clearance, con rod beam to cylinder bottom = 23.6482\n"), std::string::npos) << zero.out;
 }
 
+TEST(CommandLine, OffsetEngines) {
+    // Each fixture is the arguments on a line, then the whole output.
+    for (const char *name : {"stroker-pin", "crank", "cancel", "outline-both", "solid-margin"}) {
+        std::string want = golden(std::string("offset-") + name + ".txt");
+        size_t nl = want.find('\n');
+        ASSERT_NE(nl, std::string::npos) << name;
+        io::run_result got = io::run(exe, "", io::words(std::string_view(want).substr(0, nl)));
+        EXPECT_EQ(got.out, want.substr(nl + 1)) << name;
+        EXPECT_EQ(got.err, "") << name;
+        EXPECT_EQ(got.status, 0) << name;
+    }
+    // An offset of zero is no offset: the plain engine's bytes.
+    std::vector<std::string> plain{"--length=131", "--radius=38.5", "--height=85", "--diameter=81", "--rod-width=22",
+                                   "--big-end=33", "--turn"};
+    std::vector<std::string> zero = plain;
+    zero.insert(zero.end(), {"--pin-offset", "0", "--crank-offset=-0"});
+    EXPECT_EQ(io::run(exe, "", zero).out, io::run(exe, "", plain).out);
+    io::run_result short_rod = io::run(exe, "", {"--length=3", "--radius=4", "--height=1", "--diameter=2", "--turn", "--pin-offset=0"});
+    EXPECT_EQ(short_rod.status, 1);
+    EXPECT_EQ(short_rod.err, "clearance: no least clearance over a turn: the rod length (3) must exceed the crank radius (4)\n");
+
+    const std::string turn = "clearance: the crank cannot turn: the rod (40) must be longer than the crank (38.5) plus the "
+                             "pin's offset from the crank center (2)\n";
+    struct {
+        std::vector<std::string> args;
+        std::string err;
+    } refused[] = {
+        {{"--pin-offset", "x"}, "clearance: --pin-offset \"x\" is not a finite number, such as 1\n"},
+        {{"--crank-offset=inf"}, "clearance: --crank-offset \"inf\" is not a finite number, such as 8\n"},
+        {{"--length=40", "--radius=38.5", "--height=85", "--diameter=81", "--pin-offset=2"}, turn},
+        {{"--length=40", "--radius=38.5", "--height=85", "--diameter=81", "--pin-offset=1", "--crank-offset=-1"}, turn},
+    };
+    for (const auto &c : refused) {
+        io::run_result got = io::run(exe, "", c.args);
+        EXPECT_EQ(got.out, "") << c.args[0];
+        EXPECT_EQ(got.err, c.err) << c.args[0];
+        EXPECT_EQ(got.status, 2) << c.args[0];
+    }
+    // A crank centre beyond the bore has no least, as a plain engine that
+    // cannot turn has none.
+    io::run_result wide = io::run(exe, "", {"--length=131", "--radius=38.5", "--height=85", "--diameter=81", "--crank-offset=-41", "--turn"});
+    EXPECT_EQ(wide.err, "clearance: no least clearance over a turn: the crank offset (-41) must lie within the bore (40.5)\n");
+    EXPECT_EQ(wide.status, 1);
+    // Dimensions from the dialogue are checked once they are all read: the
+    // report, the offsets' line, then the refusal.
+    io::run_result late = io::run(exe, "40\n38.5\n85\n81\n", {"--pin-offset", "2", "--turn"});
+    EXPECT_NE(late.out.find("enter only the least over a turn.\n"), std::string::npos) << late.out;
+    EXPECT_EQ(late.out.find("Over a whole turn"), std::string::npos) << late.out;
+    EXPECT_EQ(late.err, turn);
+    EXPECT_EQ(late.status, 2);
+}
+
 // The cause of a failed write is the first write's: not errno after later
 // reads or parses.
 TEST(CommandLine, AWriteThatFailsNamesItsFirstCause) {

@@ -144,8 +144,12 @@ TEST(Offset, ACrankThatCannotTurnIsRefused) {
     EXPECT_NE(no_turning(131, 38.5, {0, -92.5}, &m), nullptr);
     EXPECT_EQ(no_turning(131, 38.5, {50, 50}, &m), nullptr);  // the pin over the crank centre
     EXPECT_STREQ(no_offset_turn({1, 2, 1, 1}, {0.1, 0}, &m),
-                 "the crank cannot turn: the rod (1) must be longer than the crank (2) and the pin's line's offset from the "
-                 "crank (0.1) together");
+                 "the crank cannot turn: the rod (1) must be longer than the crank (2) plus the pin's offset from the "
+                 "crank center (0.1)");
+    // The widest numbers still end the line whole.
+    no_turning(1.23457e-300, -1.23457e+300, {-1.23457e+300, 1.23457e-300}, &m);
+    EXPECT_STREQ(m.text, "the crank cannot turn: the rod (1.23457e-300) must be longer than the crank (1.23457e+300) plus "
+                         "the pin's offset from the crank center (1.23457e+300)");
 }
 
 }  // namespace
