@@ -222,7 +222,8 @@ struct offset_turn {
 const char *no_turning(double length, double radius, const offset &f, reason *m);
 
 // Why an engine with these offsets has no least over a turn, or nullptr:
-// above all, a crank that cannot turn.
+// above all, a crank that cannot turn; then a crank centre or a pin's line
+// outside the bore, or a bottom the rod never crosses.
 const char *no_offset_turn(const crank &k, const offset &f, reason *m);
 
 // Each side's least over the crossing, and the dead centres.

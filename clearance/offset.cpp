@@ -204,6 +204,8 @@ const char *no_offset_turn(const crank &k, const offset &f, reason *m) {
     if (const char *why = no_turning(k.length, k.radius, f, m)) return why;
     if (!(std::fabs(f.crank) < k.diameter / 2))
         return say(m, "the crank offset (%.6g) must lie within the bore (%.6g)", f.crank, k.diameter / 2);
+    if (!(std::fabs(f.pin) < k.diameter / 2))
+        return say(m, "the pin offset (%.6g) must lie within the bore (%.6g)", f.pin, k.diameter / 2);
     scaled e = scale_of(k, f);
     offset_turn t{};
     double tdc = std::asin(e.g / (e.L + e.r)), bdc = pi + std::asin(e.g / (e.L - e.r));

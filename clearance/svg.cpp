@@ -500,26 +500,52 @@ void underside(canvas *c, const scene &sc, const box &panel) {
 
 // ---- the edge, enlarged ----
 
+// The side of the bore an enlarged view shows: with offsets, the one whose
+// least is nearer zero, as the one that is hard to see; else the one side.
+int tight_side(const scene &sc) {
+    if (!sc.f) return 0;
+    double a = sc.o ? sc.r.clearance : sc.t.clearance, b = sc.o ? sc.rs[1].clearance : sc.ot->side[1].clearance;
+    return std::fabs(b) < std::fabs(a) ? 1 : 0;
+}
+
+// That side's least: its crank angle, its clearance, the outline's part.
+struct side_least {
+    double theta, clearance;
+    const rod_least *r;  // the outline's, or nullptr
+    const char *mark;    // its label on the drawing
+};
+
+side_least least_on(const scene &sc, int side) {
+    if (sc.o) {
+        const rod_least &r = side ? sc.rs[1] : sc.r;
+        return {r.theta, r.clearance, &r, side ? sc.other_rod_mark : sc.rod_mark};
+    }
+    if (side) return {sc.ot->side[1].theta, sc.ot->side[1].clearance, nullptr, sc.other_text};
+    return {sc.t.theta, sc.t.clearance, nullptr, sc.clear_text};
+}
+
 // The corner of the wall about the edge point where the rod comes
 // nearest, enlarged so that a clearance or a strike too small to see at
 // the mechanism's scale shows: the wall and the bottom face, the rod's
 // outline there (or its centerline), and the clearance.
-void enlarged(canvas *c, const scene &sc, const layout &l, const box &panel, double zoom) {
+void enlarged(canvas *c, const scene &sc, const layout &l, const box &panel, double zoom, int side) {
     char title[96];
     std::snprintf(title, sizeof title, "The edge, %.0f times larger", zoom);
     text(c, {panel.x0, panel.y0 + 14}, title, 15, 'l', " font-weight=\"bold\"");
     const box in{panel.x0, panel.y0 + 28, panel.x1, panel.y1};
     view v{l.v.scale * zoom, 0, 0, {(in.x0 + in.x1) / 2, (in.y0 + in.y1) / 2}};
-    pt e = sc.o ? nearest_edge(sc, l) : pt{l.s.k, l.s.H};
+    side_least n = least_on(sc, side);
+    pt e = nearest_edge(sc, l, side);
     v.cx = e.x, v.cy = e.y;
     pt E = v.to(e);
-    // The wall up from the edge, and the bottom face out from it.
+    // The wall up from the edge, and the bottom face out from the bore.
+    double out_x = side ? in.x0 : in.x1, s = side ? -1 : 1;
     clipped_line(c, E, {E.x, in.y0}, in, "stroke=\"#444\" stroke-width=\"3\"");
-    clipped_line(c, E, {in.x1, E.y}, in, "stroke=\"#444\" stroke-width=\"3\"");
-    pose p = at_angle(l.s, sc.o ? sc.r.theta : sc.t.theta);
+    clipped_line(c, E, {out_x, E.y}, in, "stroke=\"#444\" stroke-width=\"3\"");
+    pose p = at_angle(l.s, n.theta);
     pt P = v.to(p.P), G = v.to(p.G), near;
     const char *purple = "stroke=\"#a0a\" stroke-width=\"1.5\" fill=\"none\"";
-    if (sc.o && sc.r.by == part::big_end) {
+    if (n.r && n.r->by == part::big_end) {
         double big = sc.o->big_end / l.M * v.scale;
         // Its fill within the panel alone, by a clip path; its edge clipped.
         out(c, "<clipPath id=\"enlarged\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/></clipPath>\n",
@@ -531,21 +557,21 @@ void enlarged(canvas *c, const scene &sc, const layout &l, const box &panel, dou
     } else {
         // The beam's side towards the edge, or the centerline itself.
         double half = sc.o ? sc.o->width / 2 / l.M * v.scale : 0, len = std::hypot(G.x - P.x, G.y - P.y);
-        pt n = len > 0 ? pt{-(G.y - P.y) / len * half, (G.x - P.x) / len * half} : pt{half, 0};
-        if (n.x < 0) n = {-n.x, -n.y};
-        clipped_line(c, {P.x + n.x, P.y + n.y}, {G.x + n.x, G.y + n.y}, in, sc.o ? purple : solid_line);
+        pt d = len > 0 ? pt{-(G.y - P.y) / len * half, (G.x - P.x) / len * half} : pt{half, 0};
+        if (d.x * s < 0) d = {-d.x, -d.y};
+        clipped_line(c, {P.x + d.x, P.y + d.y}, {G.x + d.x, G.y + d.y}, in, sc.o ? purple : solid_line);
         near = toward(v.to(foot(e, p)), E, half);
     }
     clipped_line(c, E, near, in, sc.o ? "stroke=\"#a0a\" stroke-width=\"2\"" : "stroke=\"#c00\" stroke-width=\"1.5\"");
     circle(c, E, 3, "fill=\"#c00\"");
-    label(c, {(E.x + near.x) / 2, (E.y + near.y) / 2}, sc.o ? sc.rod_mark : sc.clear_text, font, in);
+    label(c, {(E.x + near.x) / 2, (E.y + near.y) / 2}, n.mark, font, in);
 }
 
 // How many times the edge must be enlarged for the nearest clearance to
 // take 40 pixels, 1, 2 or 5 times a power of ten; 1 where it takes 8 or
 // more already, and where even a million times would not show it.
-double zoom_for(const scene &sc, const layout &l) {
-    double c = sc.o ? sc.r.clearance : sc.t.clearance, px = std::fabs(c) / l.M * l.v.scale;
+double zoom_for(const scene &sc, const layout &l, int side) {
+    double px = std::fabs(least_on(sc, side).clearance) / l.M * l.v.scale;
     if (!(px < 8) || !std::isfinite(px) || !(px * 1e6 >= 40)) return 1;
     double z = 40 / px, p = std::pow(10.0, std::floor(std::log10(z)));
     return (z <= p ? 1 : z <= 2 * p ? 2 : z <= 5 * p ? 5 : 10) * p;
@@ -561,12 +587,12 @@ double draw(canvas *c, const scene &sc) {
     if (sc.f) mechanism_offset(c, sc, l);
     else mechanism(c, sc, l);
     double below = std::max(sc.f ? key_offset(c, sc) : key(c, sc), sc.f ? plot_offset(c, sc) : plot(c, sc)) + 40;
-    // With offsets, the first side's least alone is enlarged.
-    double zoom = zoom_for(sc, l);
+    int side = tight_side(sc);
+    double zoom = zoom_for(sc, l, side);
     if (sc.solid || zoom > 1) {
         box left{mx0, below, mx1, below + 300}, right{px0 - 40, below, px1, below + 300};
         if (sc.solid) underside(c, sc, left);
-        if (zoom > 1) enlarged(c, sc, l, sc.solid ? right : left, zoom);
+        if (zoom > 1) enlarged(c, sc, l, sc.solid ? right : left, zoom, side);
         below += 300;
     }
     return std::max(height, std::ceil(std::max(below - 40, c->lowest) + 16));

@@ -146,6 +146,8 @@ TEST(Offset, ACrankThatCannotTurnIsRefused) {
     EXPECT_STREQ(no_offset_turn({1, 2, 1, 1}, {0.1, 0}, &m),
                  "the crank cannot turn: the rod (1) must be longer than the crank (2) plus the pin's offset from the "
                  "crank center (0.1)");
+    EXPECT_STREQ(no_offset_turn({131, 38.5, 85, 81}, {-40.5, 0}, &m), "the pin offset (-40.5) must lie within the bore (40.5)");
+    EXPECT_EQ(no_offset_turn({131, 38.5, 85, 81}, {40.4, -40.4}, &m), nullptr);
     // The widest numbers still end the line whole.
     no_turning(1.23457e-300, -1.23457e+300, {-1.23457e+300, 1.23457e-300}, &m);
     EXPECT_STREQ(m.text, "the crank cannot turn: the rod (1.23457e-300) must be longer than the crank (1.23457e+300) plus "
