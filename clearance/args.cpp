@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "shortest.h"
+
 namespace {
 
 // The options that take a dimension, and the slot each fills.
@@ -79,7 +81,9 @@ namespace {
 //   "131", "38.5", "0.001", "-0" are; "1.50", "00.5", ".5", "5.",
 //   "0.0001" ("1e-04"), "12000000" ("1.2e+07") are not.
 // The digits: whole ones from begin, then fraction ones after a point.
-bool shortest_text(const char *begin, long whole, long fraction, bool point) {
+// *longer: of 16 or 17 digits with a point, in that form; they are the
+// shortest where the value's shortest digits are these.
+bool shortest_text(const char *begin, long whole, long fraction, bool point, bool *longer) {
     const char *end = begin + whole + point + fraction;
     if (whole == 0 || (point && (fraction == 0 || end[-1] == '0'))) return false;
     long n, sci;  // digits once zeros go, and the exponent of the first
@@ -96,16 +100,30 @@ bool shortest_text(const char *begin, long whole, long fraction, bool point) {
         if (!point)
             for (const char *q = end - 1; *q == '0'; --q) --n;
     }
-    if (n > 15) return false;
+    if (n > 17 || (n > 15 && !point)) return false;
     long e = sci - n + 1;
     long fixed_len = e >= 0 ? n + e : sci >= 0 ? n + 1 : 1 - sci + n;
     long sci_len = n + (n > 1) + 2 + (sci <= -100 || sci >= 100 ? 3 : 2);
+    if (n > 15) return *longer = fixed_len <= sci_len, false;
     return fixed_len <= sci_len;
 }
 
 }  // namespace
 
 namespace {
+
+// The bytes of x, each a character less '0', that are no digit: the top
+// bit of each such byte, by an add that cannot carry between bytes.
+uint64_t strays(uint64_t x) { return (((x & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | x) & 0x8080808080808080; }
+
+// Eight digit bytes' value, the first the most significant, summed in
+// pairs, pairs of pairs and fours by three multiplies:
+//   "12345678" less '0's -> 12345678
+uint64_t eight_digits(uint64_t digits) {
+    digits = digits * 10 + (digits >> 8);
+    return ((digits & 0x000000ff000000ff) * (100 + (1000000ull << 32)) +
+            ((digits >> 16) & 0x000000ff000000ff) * (1 + (10000ull << 32))) >> 32;
+}
 
 // The digits and point of a number that ends within the 8 bytes at p, in
 // one word: each byte's digit by XOR, the bytes that are none (the top
@@ -118,7 +136,7 @@ bool word_digits(const char *p, uint64_t *w, long *whole, long *fraction, bool *
     uint64_t raw;
     std::memcpy(&raw, p, 8);
     uint64_t x = raw ^ 0x3030303030303030;
-    uint64_t stray = (((x & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | x) & 0x8080808080808080;
+    uint64_t stray = strays(x);
     if (!stray) return false;
     int a = std::countr_zero(stray) / 8, n;
     uint64_t digits = x;
@@ -136,12 +154,29 @@ bool word_digits(const char *p, uint64_t *w, long *whole, long *fraction, bool *
         *whole = a, *fraction = 0;
     }
     if (n == 0) return false;
-    digits <<= 8 * (8 - n);
-    digits = digits * 10 + (digits >> 8);
-    digits = ((digits & 0x000000ff000000ff) * (100 + (1000000ull << 32)) +
-              ((digits >> 16) & 0x000000ff000000ff) * (1 + (10000ull << 32))) >> 32;
-    *w = digits;
+    *w = eight_digits(digits << 8 * (8 - n));
     return true;
+}
+
+// The run of digits at p, up to end, appended to *w: *w 10^n plus their
+// value. Eight at a time while eight bytes can be read, before readable.
+// Returns where the run stops.
+//   "3206770192912," -> 32067701, then 92912, at ","
+[[gnu::always_inline]] inline const char *digit_run(const char *p, const char *end, const char *readable, uint64_t *w) {
+    static constexpr uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    while (std::endian::native == std::endian::little && readable - p >= 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        x ^= 0x3030303030303030;
+        uint64_t stray = strays(x);
+        long n = std::min<long>(stray ? std::countr_zero(stray) / 8 : 8, end - p);
+        if (n == 0) return p;
+        *w = *w * tens[n] + eight_digits(x << 8 * (8 - n));
+        p += n;
+        if (n < 8) return p;
+    }
+    for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p) *w = *w * 10 + static_cast<unsigned>(*p - '0');
+    return p;
 }
 
 // Powers of ten a double holds exactly.
@@ -151,18 +186,15 @@ constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
 // scan_decimal() character by character, for the numbers that do not end
 // within one word, or have an exponent. Out of line, so that the common
 // case does not pay for its frame.
-[[gnu::noinline]] const char *scan_long(const char *p, const char *end, double *v, bool *shortest) {
+[[gnu::noinline]] const char *scan_long(const char *p, const char *end, double *v, bool *shortest,
+                                        const char *readable) {
     auto digit = [](char ch) { return static_cast<unsigned>(ch - '0') < 10; };
     bool neg = *p == '-', sign = neg || *p == '+';
     const char *begin = p += sign, *dot = nullptr;
-    // The digits as one integer w, and the point's place, in one pass.
+    // The digits as one integer w, and the point's place.
     uint64_t w = 0;
-    for (; p < end; ++p) {
-        unsigned d = static_cast<unsigned>(*p - '0');
-        if (d < 10) w = w * 10 + d;
-        else if (*p == '.' && !dot) dot = p;
-        else break;
-    }
+    p = digit_run(p, end, readable, &w);
+    if (p < end && *p == '.') p = digit_run((dot = p) + 1, end, readable, &w);
     bool point = dot;
     long whole = (point ? dot : p) - begin, fraction = point ? p - dot - 1 : 0;
     if (whole + fraction == 0) return nullptr;  // no digit: ".", "-", ""
@@ -185,11 +217,24 @@ constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
     }
     // Clinger's fast path: w and 10^|scale| are both exact doubles, so the
     // one product or quotient is correctly rounded, as strtod's result is.
-    if (w > uint64_t{1} << 53 || scale < -22 || scale > 22) return nullptr;
+    // Else the 128-bit power of ten of 17 digits and more; else strtod.
     double d = static_cast<double>(w);
-    d = scale < 0 ? d / exact[-scale] : d * exact[scale];
+    bool clinger = w <= uint64_t{1} << 53 && scale >= -22 && scale <= 22;
+    if (clinger) d = scale < 0 ? d / exact[-scale] : d * exact[scale];
+    else if (!prompt_impl::from_decimal(w, static_cast<int>(scale), &d)) return nullptr;
     *v = neg ? -d : d;
-    if (shortest) *shortest = !exponent && !(sign && !neg) && shortest_text(begin, whole, fraction, point);
+    // Past 2^53 an integer's text may not be the double's exact digits,
+    // which its fixed form writes: 61266735498524900 is ...896. 16 or 17
+    // digits, as other programs write them, are the shortest where no
+    // fewer read back as the same double: 546.3206770192912 is.
+    if (shortest) {
+        bool plain = !exponent && !(sign && !neg), longer = false;
+        *shortest = plain && shortest_text(begin, whole, fraction, point, &longer) && (clinger || point);
+        if (longer) {
+            prompt_impl::decimal s = prompt_impl::shortest(std::fabs(d));
+            *shortest = s.m == w && s.e == scale;
+        }
+    }
     return p;
 }
 
@@ -214,11 +259,12 @@ const char *scan_decimal(const char *p, const char *end, double *v, bool *shorte
             // "330.912": a point between digits, neither end a 0, is the
             // shortest text of at most 15 digits; the rest ask the rule.
             bool plain = point && whole && fraction && *begin != '0' && stop[-1] != '0';
-            if (shortest) *shortest = !(sign && !neg) && (plain || shortest_text(begin, whole, fraction, point));
+            bool longer;  // never, in eight bytes
+            if (shortest) *shortest = !(sign && !neg) && (plain || shortest_text(begin, whole, fraction, point, &longer));
             return stop;
         }
     }
-    return scan_long(p, end, v, shortest);
+    return scan_long(p, end, v, shortest, readable ? readable : end);
 }
 
 bool plain_decimal(std::string_view s, double *v, bool *shortest) {

@@ -47,9 +47,10 @@ bool parse(int argc, const char *const *argv, options *o, usage_error *e);
 bool number(const char *text, double *v);
 
 // The common number, up to 19 significant digits with a point and an
-// exponent that put it within 10^22 of them ("131", "-38.5", "1.5e3"), read
-// as strtod reads it, without strtod's cost; false for every other text,
-// which then goes to strtod: "0x1p4", "1e-30", "inf", " 1".
+// exponent ("131", "-38.5", "1.5e3", "546.3206770192912"), read as strtod
+// reads it, without strtod's cost; false for every other text, and for a
+// result below the smallest normal double or past the largest, which then
+// go to strtod: "0x1p4", "1e-310", "inf", " 1", 20 digits.
 // With shortest, also whether s is already the shortest text of the value,
 // as std::to_chars writes it: "38.5" is, "38.50" is not.
 bool plain_decimal(std::string_view s, double *v, bool *shortest = nullptr);

@@ -106,6 +106,40 @@ decimal shortest(double a) {
     return trimmed(s + up, k);
 }
 
+bool from_decimal(uint64_t w, int q, double *out) {
+    if (w == 0) return *out = 0, true;
+    if (q < pow10_min || q > pow10_max) return false;
+    // g is 10^q's fraction rounded up past the next integer: the exact
+    // fraction lies in [g - 1, g), and is g - 1 itself for the powers whose
+    // fraction is an integer, 10^0 to 10^55. So w (g - 1), 192 bits, falls
+    // short of w 10^q's scaled value by less than w, and by nothing there.
+    int lz = std::countl_zero(w);
+    w <<= lz;
+    const uint64_t *g = pow10_g[q - pow10_min];
+    u128 a = mul(w, g[0]), b = mul(w, g[1]);
+    uint64_t low = b.lo, mid = b.hi + a.lo, top = a.hi + (mid < a.lo);
+    uint64_t borrow = low < w;
+    low -= w;
+    uint64_t borrow_mid = mid < borrow;
+    mid -= borrow, top -= borrow_mid;
+    bool exact = q >= 0 && q <= 55;
+    // What falls short could carry into top only through a mid of all ones.
+    if (!exact && mid == ~uint64_t{0} && low + (w - 1) < low) return false;
+    // top holds 62 or 63 bits past its leading one: 52 of the fraction,
+    // the rounding bit, and below that what decides a tie.
+    int msb = static_cast<int>(top >> 63), shift = 9 + msb;
+    uint64_t m = top >> shift, below = top & ((uint64_t{1} << shift) - 1);
+    bool half = m & 1, more = below | mid | low || !exact;
+    m >>= 1;
+    m += half && (more || (m & 1));
+    int biased = 63 + msb + floor_log2_pow10(q) - lz + 1023;
+    if (m >> 53) m >>= 1, ++biased;
+    if (biased <= 0 || biased >= 0x7ff) return false;
+    uint64_t bits = static_cast<uint64_t>(biased) << 52 | (m & ((uint64_t{1} << 52) - 1));
+    std::memcpy(out, &bits, sizeof bits);
+    return true;
+}
+
 const char digit_pairs[201] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"

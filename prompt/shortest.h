@@ -19,6 +19,13 @@ struct decimal {
 };
 decimal shortest(double a);
 
+// w 10^q correctly rounded to a double, as strtod rounds it, where one
+// 128-bit power of ten decides it (Eisel and Lemire, 2021); false where it
+// does not, or where the result is subnormal or past the largest double,
+// which the caller then reads the exact way. w at most 19 digits.
+//   5463206770192912, -13 -> 546.3206770192912    0, 400 -> 0
+bool from_decimal(uint64_t w, int q, double *out);
+
 // "00" to "99", two characters a number: digits written two at a time.
 extern const char digit_pairs[201];
 

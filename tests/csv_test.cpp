@@ -112,18 +112,24 @@ TEST(Csv, CommonNumbersReadAsStrtodReadsThem) {
                            {"0.5", true}, {"0.001", true}, {"1000", true}, {"1200000", true},
                            {"123456789012345", true}, {"+1", false}, {"1.50", false}, {"00.5", false}, {".5", false},
                            {"5.", false}, {"0.0001", false}, {"12000000", false}, {"1e3", false}, {"0.0", false},
-                           {"05", false}, {"1234567890123456", false}}) {
+                           {"05", false}, {"1234567890123456", false},
+                           // 16 and 17 digits are the shortest where no fewer read back the same
+                           {"546.3206770192912", true}, {"0.30000000000000004", true}, {"0.30000000000000003", false},
+                           {"193.74358547938212", true}, {"193.743585479382120", false}, {"61266735498524900", false},
+                           {"1.7976931348623157e308", false}}) {
         double x;
         bool shortest = !want;
         ASSERT_TRUE(plain_decimal(t, &x, &shortest)) << t;
         EXPECT_EQ(shortest, want) << t;
     }
     double v;
-    for (const char *t : {"", "-", "+", ".", "-.", "e5", "1e", "1e+", "1.2.3", "0x1p4", "1e-23", "1e23", "inf", "nan",
-                          " 1", "1 ", "1,5", "12345678901234567890", "9007199254740993"})
+    for (const char *t : {"", "-", "+", ".", "-.", "e5", "1e", "1e+", "1.2.3", "0x1p4", "inf", "nan",
+                          " 1", "1 ", "1,5", "12345678901234567890", "1e-310", "1e309"})
         EXPECT_FALSE(plain_decimal(t, &v)) << t;
     for (auto [t, want] : {std::pair{"131", 131.0}, {"-38.5", -38.5}, {"1.", 1.0}, {".5", 0.5}, {"+1.5e3", 1500.0},
-                           {"-0", -0.0}, {"1e22", 1e22}, {"1e-22", 1e-22}, {"9007199254740992", 9007199254740992.0}}) {
+                           {"-0", -0.0}, {"1e22", 1e22}, {"1e-22", 1e-22}, {"9007199254740992", 9007199254740992.0},
+                           {"9007199254740993", 9007199254740992.0}, {"1e23", 1e23}, {"1e-23", 1e-23},
+                           {"-0e999", -0.0}, {"1.7976931348623157e308", 1.7976931348623157e308}}) {
         ASSERT_TRUE(plain_decimal(t, &v)) << t;
         EXPECT_EQ(v, want) << t;
         EXPECT_EQ(std::signbit(v), std::signbit(want)) << t;

@@ -488,6 +488,78 @@ TEST(Shortest, IsStdToCharsByteForByte) {
     EXPECT_GT(checked, 2000000);
 }
 
+// w 10^q read by from_decimal() against strtod, bit for bit: random doubles
+// written with 17 digits and with 16, random 19-digit mantissas at every
+// exponent, the exact ties between two doubles and the numbers a hair
+// either side of them, and both ends of the table, of the normal doubles
+// and of the largest. Where from_decimal() declines, strtod reads it; it
+// must decline at most rarely within the normal range.
+TEST(Shortest, FromDecimalIsStrtodBitForBit) {
+    std::mt19937_64 rng(32);
+    long read = 0, declined = 0;
+    auto check = [&](uint64_t w, int q) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(w), q);
+        double want = std::strtod(text, nullptr), got;
+        if (!prompt_impl::from_decimal(w, q, &got)) {
+            ++declined;
+            return;
+        }
+        ++read;
+        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text << ": " << std::hexfloat << got << " for " << want;
+    };
+    // A text as %.*e writes it, as w and q: "5.4632067701929120e+02" -> 54632067701929120, -14.
+    auto digits_of = [&](double x, int digits) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, x);
+        uint64_t w = 0;
+        char *p = text;
+        for (; *p != 'e'; ++p)
+            if (*p != '.') w = w * 10 + static_cast<uint64_t>(*p - '0');
+        check(w, std::atoi(p + 1) - (digits - 1));
+    };
+    for (int i = 0; i < 2000000; ++i) {
+        uint64_t bits = rng() >> 1;
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        if (!std::isfinite(x) || x == 0) continue;
+        digits_of(x, i % 4 ? 17 : 16);
+    }
+    long random = read + declined;
+    EXPECT_LT(declined, random / 5) << "most of the normal range lies within the table";
+    for (int i = 0; i < 500000; ++i) {
+        uint64_t w = 1000000000000000000ull + rng() % 9000000000000000000ull;
+        check(w, static_cast<int>(rng() % 700) - 350);
+    }
+    // The ties: n odd between 2^53 and 2^54 lies halfway between two
+    // doubles, as do n 5^j 10^-j and n / 5^j 10^j where those are whole.
+    // A hair above rounds up and a hair below down, 19 digits either way.
+    for (int i = 0; i < 200000; ++i) {
+        uint64_t n = ((uint64_t{1} << 53) + (rng() % (uint64_t{1} << 53))) | 1;
+        check(n, 0);
+        check(n * 100 + 1, -2);
+        check(n * 100 - 1, -2);
+        check(n * 125, -3);
+        check(n * 125000 + 1, -6);
+        check(n * 125000 - 1, -6);
+        for (int j = 1; j <= 22; ++j) {
+            uint64_t five = 1;
+            for (int t = 0; t < j; ++t) five *= 5;
+            if (n % five == 0) check(n / five, j);
+        }
+        uint64_t p = n - n % 5;
+        check(p / 5, 1);
+    }
+    // At the ends: the table's, the smallest normal double's and the largest's.
+    for (uint64_t w : {1ull, 9ull, 1234567890123456789ull, 9999999999999999999ull, 2225073858507201ull,
+                       22250738585072014ull, 17976931348623157ull, 17976931348623158ull, 17976931348623159ull})
+        for (int q = -345; q <= 345; ++q) check(w, q);
+    double zero;
+    EXPECT_TRUE(prompt_impl::from_decimal(0, 400, &zero));
+    EXPECT_EQ(zero, 0);
+    EXPECT_GT(read, 2000000);
+}
+
 // Every count of digits, at its first number and the last before it.
 TEST(Shortest, DigitCountAtEveryPowerOfTen) {
     EXPECT_EQ(prompt_impl::digit_count(0), 1);
