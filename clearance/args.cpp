@@ -183,6 +183,41 @@ bool word_digits(const char *p, uint64_t *w, long *whole, long *fraction, bool *
 constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// A decimal's digits as one integer, and how many stood before and after
+// its point.
+struct digits {
+    uint64_t w;
+    long whole, fraction;
+    bool point;
+};
+
+// *v = n.w 10^scale, and *shortest: whether its text at begin is the
+// value's shortest (plain: no exponent, no "+"). False where
+// neither fast way reads it; strtod then does.
+bool settle(const char *begin, digits n, long scale, bool neg, bool plain, double *v, bool *shortest) {
+    // Clinger's fast path: w and 10^|scale| are both exact doubles, so the
+    // one product or quotient is correctly rounded, as strtod's result is.
+    // Else the 128-bit power of ten of 17 digits and more.
+    double d = static_cast<double>(n.w);
+    bool clinger = n.w <= uint64_t{1} << 53 && scale >= -22 && scale <= 22;
+    if (clinger) d = scale < 0 ? d / exact[-scale] : d * exact[scale];
+    else if (!prompt_impl::from_decimal(n.w, static_cast<int>(scale), &d)) return false;
+    *v = neg ? -d : d;
+    // Past 2^53 an integer's text may not be the double's exact digits,
+    // which its fixed form writes: 61266735498524900 is ...896. 16 or 17
+    // digits, as other programs write them, are the shortest where no
+    // fewer read back as the same double: 546.3206770192912 is.
+    if (shortest) {
+        bool longer = false;
+        *shortest = plain && shortest_text(begin, n.whole, n.fraction, n.point, &longer) && (clinger || n.point);
+        if (longer) {
+            prompt_impl::decimal s = prompt_impl::shortest(std::fabs(d));
+            *shortest = s.m == n.w && s.e == scale;
+        }
+    }
+    return true;
+}
+
 // scan_decimal() character by character, for the numbers that do not end
 // within one word, or have an exponent. Out of line, so that the common
 // case does not pay for its frame.
@@ -215,27 +250,46 @@ constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
         if (p == first) return nullptr;
         scale += eneg ? -e : e;
     }
-    // Clinger's fast path: w and 10^|scale| are both exact doubles, so the
-    // one product or quotient is correctly rounded, as strtod's result is.
-    // Else the 128-bit power of ten of 17 digits and more; else strtod.
-    double d = static_cast<double>(w);
-    bool clinger = w <= uint64_t{1} << 53 && scale >= -22 && scale <= 22;
-    if (clinger) d = scale < 0 ? d / exact[-scale] : d * exact[scale];
-    else if (!prompt_impl::from_decimal(w, static_cast<int>(scale), &d)) return nullptr;
-    *v = neg ? -d : d;
-    // Past 2^53 an integer's text may not be the double's exact digits,
-    // which its fixed form writes: 61266735498524900 is ...896. 16 or 17
-    // digits, as other programs write them, are the shortest where no
-    // fewer read back as the same double: 546.3206770192912 is.
-    if (shortest) {
-        bool plain = !exponent && !(sign && !neg), longer = false;
-        *shortest = plain && shortest_text(begin, whole, fraction, point, &longer) && (clinger || point);
-        if (longer) {
-            prompt_impl::decimal s = prompt_impl::shortest(std::fabs(d));
-            *shortest = s.m == w && s.e == scale;
+    digits n{w, whole, fraction, point};
+    return settle(begin, n, scale, neg, !exponent && !(sign && !neg), v, shortest) ? p : nullptr;
+}
+
+// "546.3206770192912": one to seven whole digits, a point and up to 16
+// more, that end before end, read from the words at begin, after it and
+// 8 bytes on; readable - begin is 25 or more. nullptr where the text is
+// none such, for scan_long() to read.
+const char *scan_fraction(const char *begin, const char *end, bool neg, bool plain, double *v, bool *shortest) {
+    static constexpr uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    uint64_t x, f1, f2;
+    std::memcpy(&x, begin, 8);
+    x ^= 0x3030303030303030;
+    uint64_t stray = strays(x);
+    int whole = stray ? std::countr_zero(stray) / 8 : 0;
+    if (whole == 0 || (x >> (8 * whole) & 0xff) != ('.' ^ '0')) return nullptr;
+    const char *f = begin + whole + 1;
+    std::memcpy(&f1, f, 8);
+    std::memcpy(&f2, f + 8, 8);
+    f1 ^= 0x3030303030303030, f2 ^= 0x3030303030303030;
+    uint64_t s1 = strays(f1), s2 = strays(f2);
+    int n1 = s1 ? std::countr_zero(s1) / 8 : 8, n2 = s1 ? 0 : s2 ? std::countr_zero(s2) / 8 : 8;
+    int fraction = n1 + n2;
+    const char *stop = f + fraction;
+    if (n1 == 0 || n2 == 8 || whole + fraction > 19 || stop > end || (stop < end && (*stop == 'e' || *stop == 'E'))) return nullptr;
+    uint64_t w = eight_digits(x << 8 * (8 - whole)) * tens[n1] + eight_digits(f1 << 8 * (8 - n1));
+    if (n2) w = w * tens[n2] + eight_digits(f2 << 8 * (8 - n2));
+    digits n{w, whole, fraction, true};
+    // Its form is the shortest's where no zero could go: then 15 digits
+    // are, and 16 or 17 are where the value's shortest digits are these.
+    if (shortest && plain && *begin != '0' && stop[-1] != '0' && whole + fraction <= 17) {
+        if (!settle(begin, n, -fraction, neg, false, v, nullptr)) return nullptr;
+        *shortest = whole + fraction <= 15;
+        if (!*shortest) {
+            prompt_impl::decimal d = prompt_impl::shortest(std::fabs(*v));
+            *shortest = d.m == w && d.e == -fraction;
         }
+        return stop;
     }
-    return p;
+    return settle(begin, n, -fraction, neg, plain, v, shortest) ? stop : nullptr;
 }
 
 }  // namespace
@@ -264,6 +318,8 @@ const char *scan_decimal(const char *p, const char *end, double *v, bool *shorte
             return stop;
         }
     }
+    if (std::endian::native == std::endian::little && readable && readable - begin >= 25)
+        if (const char *stop = scan_fraction(begin, end, neg, !(sign && !neg), v, shortest)) return stop;
     return scan_long(p, end, v, shortest, readable ? readable : end);
 }
 

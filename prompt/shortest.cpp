@@ -183,9 +183,10 @@ void put8(char *out, uint32_t n) {
     std::memcpy(out + 6, digit_pairs + 2 * (lo % 100), 2);
 }
 
-// put_count()'s work, here where the shortest text inlines it.
-inline void count_digits(char *out, uint64_t n, int count) {
-    char buf[48] = {};
+// The count digits of n (count at most 24) ending at buf + 24, and
+// returns where they start; the bytes before them in buf are left as they
+// are, so buf is 48 bytes and the caller's copies of 24 read only them.
+inline const char *count_digits(char *buf, uint64_t n, int count) {
     put8(buf + 16, static_cast<uint32_t>(n % 100000000));
     if (count > 8) {
         n /= 100000000;
@@ -195,19 +196,22 @@ inline void count_digits(char *out, uint64_t n, int count) {
         if (count == 17) buf[7] = static_cast<char>('0' + top);
         else if (count > 16) put8(buf, static_cast<uint32_t>(top));
     }
-    std::memcpy(out, buf + 24 - count, 24);  // the slack past count is room, not text
+    return buf + 24 - count;
 }
 
 }  // namespace
 
-void put_count(char *out, uint64_t n, int count) { count_digits(out, n, count); }
+void put_count(char *out, uint64_t n, int count) {
+    char buf[48] = {};
+    std::memcpy(out, count_digits(buf, n, count), 24);  // the slack past count is room, not text
+}
+
 
 
 size_t put_digits(char *out, uint64_t n) {
     int count = digit_count(n);
     char buf[48];
-    count_digits(buf, n, count);
-    std::memcpy(out, buf, static_cast<size_t>(count));
+    std::memcpy(out, count_digits(buf, n, count), static_cast<size_t>(count));
     return static_cast<size_t>(count);
 }
 
@@ -242,13 +246,14 @@ void put_integer(char *out, double a, size_t len) {
 //   24, -1 -> "2.4"   1, 23 -> "1e+23"   15, -5 -> "0.00015"   1, 5 -> "100000"
 size_t put_shortest(char *out, double x) {
     char *o = out;
-    if (std::signbit(x)) *o++ = '-';
-    if (x != x) return static_cast<size_t>(std::memcpy(o, "nan", 3), o + 3 - out);
-    if (x == 0 || x - x != 0) {
-        const char *t = x == 0 ? "0" : "inf";
-        size_t n = std::strlen(t);
-        std::memcpy(o, t, n);
-        return static_cast<size_t>(o + n - out);
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (bits >> 63) *o++ = '-';
+    if ((bits << 1) == 0) return *o = '0', static_cast<size_t>(o + 1 - out);
+    if ((bits >> 52 & 0x7ff) == 0x7ff) {
+        bool nan = bits << 12;
+        std::memcpy(o, nan ? "nan" : "inf", 3);
+        return static_cast<size_t>(o + 3 - out);
     }
     decimal d = shortest(std::fabs(x));
     int n = digit_count(d.m), sci = d.e + n - 1;
@@ -258,8 +263,10 @@ size_t put_shortest(char *out, double x) {
     int fixed_len = d.e >= 0 ? n + d.e : sci >= 0 ? n + 1 : 1 - sci + n;
     // Every copy below moves 24 bytes, the digits and slack that later
     // text overwrites or the length leaves out: out has room for 48.
-    char dig[48];
-    count_digits(dig, d.m, n);
+    // Nothing but the digits is read from buf: where slack is copied
+    // past them, later text overwrites it or the length leaves it out.
+    char buf[48];
+    const char *dig = count_digits(buf, d.m, n);
     if (fixed_len <= sci_len) {
         if (d.e > 0) {
             // The fixed form of an integer holds its exact digits, as %f

@@ -90,6 +90,23 @@ TEST(Csv, CommonNumbersReadAsStrtodReadsThem) {
         std::string line = t + ",38.5,85,81";
         double in_line;
         const char *stop = scan_decimal(line.data(), line.data() + line.size(), &in_line);
+        // And as a row's field is read, with memory past the line that
+        // may be read and holds digits that are not the number's: at the
+        // line's end, and before more fields.
+        for (const std::string &in : {t, line}) {
+            std::string padded = in + std::string(40, '7');
+            double x;
+            bool sh;
+            const char *at = scan_decimal(padded.data(), padded.data() + in.size(), &x, &sh, padded.data() + padded.size());
+            bool sh_want;
+            const char *want = scan_decimal(in.data(), in.data() + in.size(), &in_line, &sh_want);
+            ASSERT_EQ(at ? at - padded.data() : -1, want ? want - in.data() : -1) << in;
+            if (at) {
+                ASSERT_EQ(std::memcmp(&x, &in_line, sizeof x), 0) << in;
+                ASSERT_EQ(sh, sh_want) << in;
+            }
+        }
+        stop = scan_decimal(line.data(), line.data() + line.size(), &in_line);
         if (!plain_decimal(t, &fast, &shortest)) {
             EXPECT_TRUE(!stop || *stop != ',') << line;
             continue;
