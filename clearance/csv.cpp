@@ -220,17 +220,36 @@ size_t csv_header_for(const csv_columns &c, char *out) {
 
 namespace {
 
+// Numbers a row has written, and their texts: the solid's columns repeat
+// the rod's least and its angle, from its nearer part, and the same
+// double's text is copied, not written again.
+struct written {
+    double v[4];
+    std::string_view text[4];
+    int n;
+};
+
+char *put_once(char *o, double v, written *w) {
+    for (int i = 0; i < w->n; ++i)
+        if (std::memcmp(&w->v[i], &v, sizeof v) == 0) return put(o, w->text[i]);
+    char *start = o;
+    o = put(o, v);
+    if (w->n < 4) w->v[w->n] = v, w->text[w->n++] = {start, static_cast<size_t>(o - start)};
+    return o;
+}
+
 // The rod's columns of one side: clearance, angle and part, where angle,
 // if any, is the least's own text, which the rod's angle often repeats.
-char *rod_cells(char *o, bool rod, double clearance, double angle, part by, double least_angle, std::string_view least) {
+char *rod_cells(char *o, bool rod, double clearance, double angle, part by, double least_angle, std::string_view least,
+                written *w) {
     if (!rod) return put(o, ",,,");
-    o = put(o, clearance);
+    o = put_once(o, clearance, w);
     *o++ = ',';
     if (angle == least_angle && !least.empty()) {
         std::memmove(o, least.data(), least.size());
         o += least.size();
     } else {
-        o = put(o, angle);
+        o = put_once(o, angle, w);
     }
     *o++ = ',';
     o = put(o, part_name(by));
@@ -239,10 +258,12 @@ char *rod_cells(char *o, bool rod, double clearance, double angle, part by, doub
 }
 
 // The solid's columns of one side.
-char *solid_cells(char *o, bool solid, const part_least &beam, const part_least &big, const double (&notches)[2][2]) {
+char *solid_cells(char *o, bool solid, const part_least &beam, const part_least &big, const double (&notches)[2][2],
+                  written *w) {
     if (!solid) return put(o, ",,,,,,,,");
-    const double each[] = {beam.clearance, beam.theta, big.clearance, big.theta, notches[0][0], notches[0][1], notches[1][0], notches[1][1]};
-    for (double v : each) o = put(o, v), *o++ = ',';
+    const double each[] = {beam.clearance, beam.theta, big.clearance, big.theta};
+    for (double v : each) o = put_once(o, v, w), *o++ = ',';
+    for (double v : {notches[0][0], notches[0][1], notches[1][0], notches[1][1]}) o = put(o, v), *o++ = ',';
     return o;
 }
 
@@ -277,13 +298,14 @@ size_t csv_row(const csv_result &r, const csv_columns &cols, char *out) {
             *o++ = ',';
         }
     }
+    written first{}, second{};
     if (cols.rod) {
-        o = rod_cells(o, r.rod, r.rod_clearance, r.rod_angle, r.rod_part, r.least_angle, least);
-        if (cols.offsets) o = rod_cells(o, r.rod, r.rod_clearance_2, r.rod_angle_2, r.rod_part_2, NAN, {});
+        o = rod_cells(o, r.rod, r.rod_clearance, r.rod_angle, r.rod_part, r.least_angle, least, &first);
+        if (cols.offsets) o = rod_cells(o, r.rod, r.rod_clearance_2, r.rod_angle_2, r.rod_part_2, NAN, {}, &second);
     }
     if (cols.solid) {
-        o = solid_cells(o, r.solid, r.beam, r.big_end, r.notch);
-        if (cols.offsets) o = solid_cells(o, r.solid, r.beam_2, r.big_end_2, r.notch_2);
+        o = solid_cells(o, r.solid, r.beam, r.big_end, r.notch, &first);
+        if (cols.offsets) o = solid_cells(o, r.solid, r.beam_2, r.big_end_2, r.notch_2, &second);
     }
     if (r.note[0]) o = put_note(o, r.note);
     *o++ = '\r', *o++ = '\n';

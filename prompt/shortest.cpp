@@ -65,7 +65,8 @@ decimal trimmed(uint64_t m, int e) {
 
 }  // namespace
 
-decimal shortest(double a) {
+// shortest()'s work, inlined where the text is written.
+[[gnu::always_inline]] inline decimal shortest_of(double a) {
     uint64_t bits;
     std::memcpy(&bits, &a, sizeof bits);
     uint64_t frac = bits & ((uint64_t{1} << 52) - 1);
@@ -139,6 +140,8 @@ bool from_decimal(uint64_t w, int q, double *out) {
     std::memcpy(out, &bits, sizeof bits);
     return true;
 }
+
+decimal shortest(double a) { return shortest_of(a); }
 
 const char digit_pairs[201] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -255,8 +258,19 @@ size_t put_shortest(char *out, double x) {
         std::memcpy(o, nan ? "nan" : "inf", 3);
         return static_cast<size_t>(o + 3 - out);
     }
-    decimal d = shortest(std::fabs(x));
+    decimal d = shortest_of(std::fabs(x));
     int n = digit_count(d.m), sci = d.e + n - 1;
+    char buf[48];
+    // Most numbers a program computes: the point among 9 to 17 digits,
+    // where the fixed form is always the shorter.
+    //   19374358547938212, -14 -> "193" "." "74358547938212"
+    if (n > 8 && d.e < 0 && sci >= 0) {
+        const char *dig = count_digits(buf, d.m, n);
+        std::memcpy(o, dig, 24);
+        std::memcpy(o + sci + 2, dig + sci + 1, 24);
+        o[sci + 1] = '.';
+        return static_cast<size_t>(o + n + 1 - out);
+    }
     // Lengths without the sign: "d.ddde+XX", and the fixed form.
     int exp_len = sci <= -100 || sci >= 100 ? 3 : 2;
     int sci_len = n + (n > 1) + 2 + exp_len;
@@ -265,7 +279,6 @@ size_t put_shortest(char *out, double x) {
     // text overwrites or the length leaves out: out has room for 48.
     // Nothing but the digits is read from buf: where slack is copied
     // past them, later text overwrites it or the length leaves it out.
-    char buf[48];
     const char *dig = count_digits(buf, d.m, n);
     if (fixed_len <= sci_len) {
         if (d.e > 0) {
