@@ -268,10 +268,15 @@ const char *scan_fraction(const char *begin, const char *end, bool neg, bool pla
     if (whole == 0 || (x >> (8 * whole) & 0xff) != ('.' ^ '0')) return nullptr;
     const char *f = begin + whole + 1;
     std::memcpy(&f1, f, 8);
-    std::memcpy(&f2, f + 8, 8);
-    f1 ^= 0x3030303030303030, f2 ^= 0x3030303030303030;
-    uint64_t s1 = strays(f1), s2 = strays(f2);
-    int n1 = s1 ? std::countr_zero(s1) / 8 : 8, n2 = s1 ? 0 : s2 ? std::countr_zero(s2) / 8 : 8;
+    f1 ^= 0x3030303030303030;
+    uint64_t s1 = strays(f1);
+    int n1 = s1 ? std::countr_zero(s1) / 8 : 8, n2 = 0;
+    if (!s1) {
+        std::memcpy(&f2, f + 8, 8);
+        f2 ^= 0x3030303030303030;
+        uint64_t s2 = strays(f2);
+        n2 = s2 ? std::countr_zero(s2) / 8 : 8;
+    }
     int fraction = n1 + n2;
     const char *stop = f + fraction;
     if (n1 == 0 || n2 == 8 || whole + fraction > 19 || stop > end || (stop < end && (*stop == 'e' || *stop == 'E'))) return nullptr;
@@ -304,6 +309,11 @@ const char *scan_decimal(const char *p, const char *end, double *v, bool *shorte
     uint64_t w;
     long whole, fraction;
     bool point;
+    // A number that goes on past its eighth byte, as 16 or 17 digits do,
+    // from three words; the one word cannot hold it.
+    if (std::endian::native == std::endian::little && readable && readable - begin >= 25 &&
+        (static_cast<unsigned>(begin[7] - '0') < 10 || begin[7] == '.'))
+        if (const char *stop = scan_fraction(begin, end, neg, !(sign && !neg), v, shortest)) return stop;
     if (std::endian::native == std::endian::little && (readable ? readable : end) - begin >= 8 &&
         word_digits(begin, &w, &whole, &fraction, &point) && whole + point + fraction <= end - begin) {
         const char *stop = begin + whole + point + fraction;
@@ -318,8 +328,6 @@ const char *scan_decimal(const char *p, const char *end, double *v, bool *shorte
             return stop;
         }
     }
-    if (std::endian::native == std::endian::little && readable && readable - begin >= 25)
-        if (const char *stop = scan_fraction(begin, end, neg, !(sign && !neg), v, shortest)) return stop;
     return scan_long(p, end, v, shortest, readable ? readable : end);
 }
 
