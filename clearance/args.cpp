@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "shortest.h"
+#include "shortest_of.h"
 
 namespace {
 
@@ -211,7 +211,7 @@ bool settle(const char *begin, digits n, long scale, bool neg, bool plain, doubl
         bool longer = false;
         *shortest = plain && shortest_text(begin, n.whole, n.fraction, n.point, &longer) && (clinger || n.point);
         if (longer) {
-            prompt_impl::decimal s = prompt_impl::shortest(std::fabs(d));
+            prompt_impl::decimal s = prompt_impl::shortest_of(std::fabs(d));
             *shortest = s.m == n.w && s.e == scale;
         }
     }
@@ -289,7 +289,7 @@ const char *scan_fraction(const char *begin, const char *end, bool neg, bool pla
         if (!settle(begin, n, -fraction, neg, false, v, nullptr)) return nullptr;
         *shortest = whole + fraction <= 15;
         if (!*shortest) {
-            prompt_impl::decimal d = prompt_impl::shortest(std::fabs(*v));
+            prompt_impl::decimal d = prompt_impl::shortest_of(std::fabs(*v));
             *shortest = d.m == w && d.e == -fraction;
         }
         return stop;

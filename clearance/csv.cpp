@@ -178,13 +178,14 @@ void compute(const crank &k, const outline *o, double margin, bool solid, csv_re
     r.dims = true;
     r.k = k;
     if (sides) r.offsets = f;
-    worst w = solve(k);
+    worst w = solve(k, true);
     reason m;
     if (const char *why = unfit(k, w, &m)) {
         note(&r, "cannot compute: ", why);
         return;
     }
     r.report = true;
+    // Every bit of phi, where the report's acos near 1 loses up to 7.5e-15.
     r.phi = w.phi;
     r.clearance = w.d23;
     if (has_offset(f)) return compute_offset(k, f, o, margin, solid, out);
@@ -507,7 +508,7 @@ void take_line(table *t, std::string_view s, bool cut) {
     if (!t->seen && !first_line(t, s, cut)) return;
     // Most lines are numbers alone, read in one pass.
     double v[2 * columns];
-    std::string_view text[2 * columns];
+    std::string_view text[4];
     int fields = cut ? 0 : read_numbers(s, v, 2 * columns, text, s.data() + s.size() + 8);
     csv_result r;
     clear(&r);

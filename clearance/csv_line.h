@@ -38,8 +38,8 @@ inline int read_numbers(std::string_view line, double *v, int most, std::string_
         bool shortest;
         const char *stop = scan_decimal(p, end, v + i, &shortest, readable);
         if (stop && (stop == end || *stop == ',') && stop - p < 512) {
-            if (echo) echo[i] = shortest ? std::string_view(p, static_cast<size_t>(stop - p)) : std::string_view();
-        } else if (!csv_field(line, p, v + i, echo ? echo + i : nullptr, &stop)) {
+            if (echo && i < 4) echo[i] = shortest ? std::string_view(p, static_cast<size_t>(stop - p)) : std::string_view();
+        } else if (!csv_field(line, p, v + i, echo && i < 4 ? echo + i : nullptr, &stop)) {
             return 0;
         }
         if (stop == end) return i + 1;

@@ -8,7 +8,19 @@
 // always used, a few units in the last place off 180/pi.
 constexpr double degrees = 57.295779513082195;
 
-worst solve(const crank &k) {
+namespace {
+
+// Radians to degrees with 180/pi in two parts, so that the product has
+// the bits of the exact one, not a second rounding's.
+double to_degrees(double a) {
+    constexpr double hi = 57.29577951308232, lo = -1.9878495670576283e-15;  // 180/pi = hi + lo
+    double p = a * hi;
+    return p + (std::fma(a, hi, -p) + a * lo);
+}
+
+}  // namespace
+
+worst solve(const crank &k, bool every_bit) {
     worst w;
     // hypot, because the plain sum of squares overflows at 1e155 and
     // vanishes below 1e-155 where the dimensions themselves are fine.
@@ -18,7 +30,7 @@ worst solve(const crank &k) {
     w.t = w.s / w.c;
     // Rounding can push c a hair past 1; acos must not see it.
     double arg = std::fabs(w.c) < 1 ? w.c : w.c > 0 ? 1 : -1;
-    w.phi = std::acos(arg) * degrees;
+    w.phi = every_bit ? to_degrees(std::atan2(std::fabs(k.radius), k.length)) : std::acos(arg) * degrees;
     w.d34 = k.diameter * 0.5;
     w.d45 = (w.dist - k.height) * w.t;
     w.d35 = w.d34 - w.d45;

@@ -30,7 +30,10 @@ struct worst {
 
 // Computes every value from the four dimensions. Pure; never fails, but a
 // zero rod length or values beyond double range leave non-finite results.
-worst solve(const crank &k);
+// Phi is the report's, from acos(L / hypot(r, L)) as its four decimals
+// have always been; with every_bit, from atan2(|r|, L) to the last bit,
+// as a table that writes every bit needs it.
+worst solve(const crank &k, bool every_bit = false);
 
 // Why something cannot be computed, for the user: the dimension at fault,
 // its value and its limit, in words, on one line.

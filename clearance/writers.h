@@ -80,8 +80,9 @@ constexpr size_t csv_line_most = 1 << 16;
 // Reads one input line (its line end taken off) as comma-separated finite
 // numbers, each perhaps between blanks or double quotes, into v; returns
 // how many, or 0 when a field is no number or there are more than most.
-// With echo (most views), each number's own text where it is already the
-// text the row would write for it, else an empty view. Memory past the
+// With echo (four views), each of the first four numbers' own text where
+// it is already the text the row would write for it, else an empty view:
+// the four dimensions', which a row writes again. Memory past the
 // line up to readable may be read, none where it is null.
 int csv_numbers(std::string_view line, double *v, int most, std::string_view *echo = nullptr,
                 const char *readable = nullptr);

@@ -5,8 +5,8 @@
 #define PROMPT_POW10_TABLE_H
 #include <cstdint>
 namespace prompt_impl {
-constexpr int pow10_min = -292, pow10_max = 324;
-constexpr uint64_t pow10_g[][2] = {
+inline constexpr int pow10_min = -292, pow10_max = 324;
+inline constexpr uint64_t pow10_g[][2] = {
     {0xff77b1fcbebcdc4f, 0x25e8e89c13bb0f7b},
     {0x9faacf3df73609b1, 0x77b191618c54e9ad},
     {0xc795830d75038c1d, 0xd59df5b9ef6a2418},

@@ -153,6 +153,24 @@ TEST(Csv, CommonNumbersReadAsStrtodReadsThem) {
     }
 }
 
+// phi in the table to its last bits: within one unit in the last place of
+// the lean computed in long double, where the report's acos, kept for its
+// four decimals, is up to 7.5e-15 off.
+TEST(Csv, PhiToTheLastBits) {
+    std::mt19937_64 rng(31);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int i = 0; i < 20000; ++i) {
+        double r = std::ldexp(0.5 + u(rng), static_cast<int>(rng() % 40) - 20), L = r * (1.0001 + 10 * u(rng));
+        csv_result got = csv_compute({L, r, r, 2 * r}, nullptr, 0, false, {});
+        long double want = std::atan2(static_cast<long double>(r), static_cast<long double>(L)) * 180 /
+                           3.141592653589793238462643383279502884L;
+        double w = static_cast<double>(want);
+        ASSERT_LE(std::fabs(got.phi - w), std::nextafter(w, INFINITY) - w) << L << " " << r;
+    }
+    io::run_result one = io::run(exe, "199.36,30.52,85,81\n", {"--csv"});
+    EXPECT_NE(one.out.find("199.36,30.52,85,81,8.703828466523182,"), std::string::npos) << one.out;
+}
+
 TEST(Csv, RowsQuoteTheirNotesWhenTheyMust) {
     csv_result r{};
     std::snprintf(r.note, sizeof r.note, "%s", "a, \"quoted\" note");
@@ -160,7 +178,7 @@ TEST(Csv, RowsQuoteTheirNotesWhenTheyMust) {
     EXPECT_EQ(std::string(row, csv_row(r, {false, false, false}, row)), ",,,,,,,,,\"a, \"\"quoted\"\" note\"\r\n");
     csv_result fine = csv_compute({2.4, 0.6, 1.5, 1});
     EXPECT_EQ(std::string(row, csv_row(fine, {false, false, false}, row)),
-              "2.4,0.6,1.5,1,14.036243467926427,0.2488746876271655,63.81203796383776,12.96394018152212,"
+              "2.4,0.6,1.5,1,14.036243467926479,0.2488746876271655,63.81203796383776,12.96394018152212,"
               "0.23967254318819137,\r\n");
 }
 
@@ -173,7 +191,7 @@ TEST(Csv, TheFixture) {
 
 TEST(Csv, StatusAndEdges) {
     const std::string header = std::string(csv_header) + "\r\n", rod_header = std::string(csv_rod_header) + "\r\n";
-    const std::string car = "16.37769991686231,24.323948759008243,61.344747181789074,14.945336410231162,23.648193363532755";
+    const std::string car = "16.37769991686234,24.323948759008243,61.344747181789074,14.945336410231162,23.648193363532755";
     struct row {
         const char *what;
         std::string input, out;
@@ -183,7 +201,7 @@ TEST(Csv, StatusAndEdges) {
         {"the names alone", "length,radius,height,diameter\n", header, 0},
         {"comments and blanks", "# x\n\n  \n#,,,\n", header, 0},
         {"one engine, no line end", "2.4,0.6,1.5,1",
-         header + "2.4,0.6,1.5,1,14.036243467926427,0.2488746876271655,63.81203796383776,12.96394018152212,"
+         header + "2.4,0.6,1.5,1,14.036243467926479,0.2488746876271655,63.81203796383776,12.96394018152212,"
                   "0.23967254318819137,\r\n",
          0},
         {"a line of 100,000 characters, then an engine", std::string(100000, '1') + "\n1,2,3\n",
@@ -219,7 +237,7 @@ TEST(Csv, StatusAndEdges) {
         {"a field of 512", "131,38.5,85," + std::string(510, '0') + "81\n",
          header + ",,,,,,,,,line 1: field 4 is 512 characters long; a number has 511 at most\r\n", 1},
         {"a report near the double range", "1e300,1.23456789e+300,1,1\n",
-         header + "1e+300,1.23456789e+300,1,1,50.992527192865744,-1.23456789e+300,,,,no least clearance over a turn: "
+         header + "1e+300,1.23456789e+300,1,1,50.99252719286586,-1.23456789e+300,,,,no least clearance over a turn: "
                   "the rod length (1e+300) must exceed the crank radius (1.23457e+300)\r\n",
          1},
     };
@@ -267,7 +285,7 @@ TEST(Csv, AReadErrorIsNoEndOfInput) {
     io::run_result cut = io::run(exe, "131,38.5,85,81\n150,45,60,90\n", {"--csv"});
     unsetenv("LD_PRELOAD");
     unsetenv("READ_FAILS_AFTER");
-    EXPECT_EQ(lf(cut.out), lf(std::string(csv_header) + "\r\n131,38.5,85,81,16.37769991686231,24.323948759008243,"
+    EXPECT_EQ(lf(cut.out), lf(std::string(csv_header) + "\r\n131,38.5,85,81,16.37769991686234,24.323948759008243,"
                                                          "61.344747181789074,14.945336410231162,23.648193363532755,\r\n"));
     EXPECT_EQ(cut.err, "clearance: cannot read standard input: Input/output error\n");
     EXPECT_EQ(cut.status, 1);
@@ -279,7 +297,7 @@ TEST(Csv, EachRowIsWrittenAsItsLineIsRead) {
     // with its row; with the outline given, before any line.
     io::talked t = io::talk([] { return io::exec_under(exe, {"--csv"}), 127; },
                             {{"", "131,38.5,85,81\n"},
-                             {"least_clearance,note\r\n131,38.5,85,81,16.37769991686231,24.323948759008243,61.344747181789074,"
+                             {"least_clearance,note\r\n131,38.5,85,81,16.37769991686234,24.323948759008243,61.344747181789074,"
                               "14.945336410231162,23.648193363532755,\r\n",
                               "150,45,60,90\n"},
                              {"15.14750239929688,\r\n", "0,1,1,1\n"},
@@ -403,7 +421,7 @@ TEST(Csv, RowsAgreeWithSingleRuns) {
 TEST(Csv, ColumnsByName) {
     char h[512];
     const std::string solid = std::string(h, csv_header_for({true, true, false}, h)) + "\r\n";
-    const std::string sb = "144.8,44.2,74,102.4,16.97473744450193,26.373701018552598,65.20508313142956,16.087747009934347,"
+    const std::string sb = "144.8,44.2,74,102.4,16.974737444501983,26.373701018552598,65.20508313142956,16.087747009934347,"
                            "26.01041445636337,";
     io::run_result a = io::run(exe, "length,radius,height,diameter,rod_width,big_end,thickness\n144.8,44.2,74,102.4,20,44,24\n",
                                {"--csv"});
@@ -438,7 +456,7 @@ TEST(Csv, ColumnsByName) {
     // Blank outline cells, and a trailing comma after the fourth field.
     io::run_result blanks = io::run(exe, "131,38.5,85,81,22,46\n150,45,60,50,,\n150,45,60,50,\n", {"--csv"});
     EXPECT_EQ(blanks.status, 0) << blanks.out;
-    EXPECT_NE(blanks.out.find("150,45,60,50,16.69924423399358,-3.8134697354904863,66.9130569508877,16.020022766254044,"
+    EXPECT_NE(blanks.out.find("150,45,60,50,16.69924423399362,-3.8134697354904863,66.9130569508877,16.020022766254044,"
                               "-4.070612343997336,-4.070612343997336,66.9130569508877,beam,\r\n"),
               std::string::npos)
         << blanks.out;
