@@ -285,6 +285,16 @@ int offset_sections(const options &o, const crank &k, const worst &w) {
 
 }  // namespace
 
+// A report of a crank that cannot turn, where no section below refuses
+// it: one line on standard error, the report's bytes as they are. A value
+// the dialogue gave that is its default is named so, as the likely slip.
+void warn_no_turn(const crank &k, const options &o, double length_default, double radius_default) {
+    if (k.length > std::fabs(k.radius)) return;
+    auto by = [&](int d, double v, double dflt) { return !o.given[d] && v == dflt ? ", the default" : ""; };
+    std::fprintf(stderr, "clearance: warning: the crank cannot turn: the rod length (%.6g%s) must exceed the crank radius (%.6g%s)\n",
+                 k.length, by(LENGTH, k.length, length_default), std::fabs(k.radius), by(RADIUS, k.radius, radius_default));
+}
+
 int main(int argc, char **argv) {
     options o;
     usage_error e;
@@ -336,6 +346,7 @@ int main(int argc, char **argv) {
     if (const char *why = unfit(k, w, &m)) return stop("cannot compute", why);
     report(w, !all);
     note_loss();
+    if (!o.turn && !o.svg && !o.rod) warn_no_turn(k, o, prompts[LENGTH].dflt, prompts[RADIUS].dflt);
     // A bore from the dialogue, that the rod's options could not be
     // checked against: the refusal --diameter would have given, after the
     // report the dimensions do give.

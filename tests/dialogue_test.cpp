@@ -73,30 +73,31 @@ TEST(Dialogue, AllDefaults) {
 TEST(Dialogue, Runs) {
     struct row {
         const char *what;
-        std::string input, report;
+        std::string input, report, err = "";
     } rows[] = {
-        {"rod 3, crank 4, height 1, diameter 2", "3\n4\n1\n2\n", rod3},
-        {"a last answer without a line end", "3\n4\n1\n2", rod3},
-        {"blanks and trailing text around numbers", "  3 in\n4.0\n1e0\n+2\n", rod3},
+        {"rod 3, crank 4, height 1, diameter 2", "3\n4\n1\n2\n", rod3, "clearance: warning: the crank cannot turn: the rod length (3) must exceed the crank radius (4)\n"},
+        {"a last answer without a line end", "3\n4\n1\n2", rod3, "clearance: warning: the crank cannot turn: the rod length (3) must exceed the crank radius (4)\n"},
+        {"blanks and trailing text around numbers", "  3 in\n4.0\n1e0\n+2\n", rod3, "clearance: warning: the crank cannot turn: the rod length (3) must exceed the crank radius (4)\n"},
         {"crank radius 0", "\n0\n\n\n",
          report("0.0000", "2.4000", "0.5000", "0.5000", "0.0000", "0.5000", "0.5000", "0.0000", "0.0000",
                 "0.0000")},
         {"rod length -2.4, crank radius 0", "-2.4\n0\n\n\n",
          report("180.0000", "2.4000", "-0.5000", "0.5000", "-0.0000", "0.5000", "-0.5000", "0.0000", "-0.0000",
-                "0.0000")},
+                "0.0000"),
+         "clearance: warning: the crank cannot turn: the rod length (-2.4) must exceed the crank radius (0)\n"},
         {"garbage at every prompt", "abc\n?\n--\n.\n", defaults},
         {"end of input at once", "", defaults},
         {"end of input at the second prompt", "\n", defaults},
         {"end of input at the third prompt", "\n\n", defaults},
         {"end of input at the fourth prompt", "\n\n\n", defaults},
-        {"a long first line", "3" + std::string(100000, ' ') + "x\n4\n1\n2\n", rod3},
-        {"a 60-character number", std::string(59, '0') + "3\n4\n1\n2\n", rod3},
-        {"CR LF line ends", "3\r\n4\r\n1\r\n2\r\n", rod3},
+        {"a long first line", "3" + std::string(100000, ' ') + "x\n4\n1\n2\n", rod3, "clearance: warning: the crank cannot turn: the rod length (3) must exceed the crank radius (4)\n"},
+        {"a 60-character number", std::string(59, '0') + "3\n4\n1\n2\n", rod3, "clearance: warning: the crank cannot turn: the rod length (3) must exceed the crank radius (4)\n"},
+        {"CR LF line ends", "3\r\n4\r\n1\r\n2\r\n", rod3, "clearance: warning: the crank cannot turn: the rod length (3) must exceed the crank radius (4)\n"},
     };
     for (const row &r : rows) {
         io::run_result got = io::run(exe, r.input);
         EXPECT_EQ(got.out, banner + prompts + r.report) << r.what;
-        EXPECT_EQ(got.err, "") << r.what;
+        EXPECT_EQ(got.err, r.err) << r.what;
         EXPECT_EQ(got.status, 0) << r.what;
     }
 }
@@ -218,7 +219,8 @@ TEST(Dialogue, HostileAnswers) {
         io::run_result got = io::run(exe, r.input);
         EXPECT_EQ(got.out, banner + prompts + r.report) << r.what;
         EXPECT_EQ(got.status, r.status) << r.what;
-        EXPECT_EQ(got.err.empty(), r.status == 0) << r.what;
+        // A report of rod 3 and crank 4 warns that the crank cannot turn.
+        EXPECT_EQ(got.err.empty() || got.err.starts_with("clearance: warning: "), r.status == 0) << r.what;
     }
 }
 
@@ -478,6 +480,24 @@ TEST(CommandLine, TheRodsOutline) {
     // An outline of nothing is the centreline.
     io::run_result zero = io::run(exe, "", {"--length=131", "--radius=38.5", "--height=85", "--diameter=81", "--rod-width=0"});
     EXPECT_NE(zero.out.find("Clearance, con rod beam to cylinder bottom = 23.6482\n"), std::string::npos) << zero.out;
+}
+
+// A report of a crank that cannot turn comes with a warning on standard
+// error, the report as it was; a default the dialogue kept is named.
+TEST(CommandLine, ACrankThatCannotTurnIsWarnedOf) {
+    io::run_result given = io::run(exe, "", {"--length", "1", "--radius", "2", "--height", "1", "--diameter", "1"});
+    EXPECT_NE(given.out.find("Phi = 63.4349 deg\n"), std::string::npos) << given.out;
+    EXPECT_EQ(given.err, "clearance: warning: the crank cannot turn: the rod length (1) must exceed the crank radius (2)\n");
+    EXPECT_EQ(given.status, 0);
+    io::run_result mixed = io::run(exe, "\n\n\n", {"--stroke", "77"});
+    EXPECT_NE(mixed.out.find("Phi = 86.4329 deg\n"), std::string::npos) << mixed.out;
+    EXPECT_EQ(mixed.err, "clearance: warning: the crank cannot turn: the rod length (2.4, the default) must exceed the "
+                         "crank radius (38.5)\n");
+    EXPECT_EQ(mixed.status, 0);
+    // With --turn the section refuses it, once.
+    io::run_result turn = io::run(exe, "", {"--length", "1", "--radius", "2", "--height", "1", "--diameter", "1", "--turn"});
+    EXPECT_EQ(turn.err, "clearance: no least clearance over a turn: the rod length (1) must exceed the crank radius (2)\n");
+    EXPECT_EQ(io::run(exe, "\n\n\n\n", std::vector<std::string>{}).err, "");
 }
 
 TEST(CommandLine, OffsetEngines) {
