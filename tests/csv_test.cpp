@@ -189,6 +189,22 @@ TEST(Csv, TheFixture) {
     EXPECT_EQ(got.status, 1) << "rows have notes";
 }
 
+// 3,000 engines of every kind the search meets (the fast path, a bottom
+// below the crank pin's reach, a partial crossing, rods of 1.2 to 5.2
+// cranks, scales from 1e-3 to 1e4, outlines of either part or none), at
+// 6 and at 17 digits: every bit of every row as it was written.
+TEST(Csv, ThreeThousandEnginesToTheLastBit) {
+    io::run_result got = io::run(exe, fixture("many-engines.csv"), {"--csv"});
+    EXPECT_EQ(got.status, 0);
+    std::string want = lf(fixture("many-engines.out.csv")), out = lf(got.out);
+    ASSERT_EQ(out.size(), want.size());
+    for (size_t at = 0, line = 1; at < want.size(); ++line) {
+        size_t end = want.find('\n', at);
+        ASSERT_EQ(out.substr(at, end - at), want.substr(at, end - at)) << "line " << line;
+        at = end + 1;
+    }
+}
+
 TEST(Csv, StatusAndEdges) {
     const std::string header = std::string(csv_header) + "\r\n", rod_header = std::string(csv_rod_header) + "\r\n";
     const std::string car = "16.37769991686234,24.323948759008243,61.344747181789074,14.945336410231162,23.648193363532755";
