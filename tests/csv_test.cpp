@@ -129,7 +129,7 @@ TEST(Csv, CommonNumbersReadAsStrtodReadsThem) {
                            {"0.5", true}, {"0.001", true}, {"1000", true}, {"1200000", true},
                            {"123456789012345", true}, {"+1", false}, {"1.50", false}, {"00.5", false}, {".5", false},
                            {"5.", false}, {"0.0001", false}, {"12000000", false}, {"1e3", false}, {"0.0", false},
-                           {"05", false}, {"1234567890123456", false},
+                           {"05", false}, {"330.910", false}, {"1234567890123456", false},
                            // 16 and 17 digits are the shortest where no fewer read back the same
                            {"546.3206770192912", true}, {"0.30000000000000004", true}, {"0.30000000000000003", false},
                            {"193.74358547938212", true}, {"193.743585479382120", false}, {"61266735498524900", false},
@@ -203,6 +203,16 @@ TEST(Csv, ThreeThousandEnginesToTheLastBit) {
         ASSERT_EQ(out.substr(at, end - at), want.substr(at, end - at)) << "line " << line;
         at = end + 1;
     }
+}
+
+// Texts that read as numbers but are not their own shortest come back in
+// the shortest form; a last line without a line end, after a longer one,
+// reads no byte of the longer one left past it.
+TEST(Csv, NumberTextsAsTheRowWritesThem) {
+    io::run_result texts = io::run(exe, ".5,5.,05,330.910\n", {"--csv"});
+    EXPECT_EQ(lf(texts.out).substr(std::strlen(csv_header) + 1, 17), "0.5,5,5,330.91,84") << texts.out;
+    io::run_result last = io::run(exe, "131,38.555,85,81\n1,1,1,1e1", {"--csv"});
+    EXPECT_NE(lf(last.out).find("\n1,1,1,10,45,"), std::string::npos) << last.out;
 }
 
 TEST(Csv, StatusAndEdges) {

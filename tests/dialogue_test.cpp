@@ -456,7 +456,8 @@ TEST(CommandLine, TurnSectionsAtEveryScale) {
 TEST(CommandLine, TheRodsOutline) {
     // Each fixture is the arguments on a line, then the whole output.
     for (const char *name : {"car", "big-end", "stroker", "beam-strikes", "solid-small-block", "solid-stroker",
-                             "solid-offset", "solid-margin", "solid-plane-notch", "solid-beam-notch"}) {
+                             "solid-offset", "solid-margin", "solid-plane-notch", "solid-beam-notch",
+                             "beam-clears-by-less-than-one", "beam-touches"}) {
         std::string want = golden(std::string("rod-") + name + ".txt");
         size_t nl = want.find('\n');
         ASSERT_NE(nl, std::string::npos) << name;

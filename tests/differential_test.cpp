@@ -6,6 +6,7 @@
 // run is PROMPT_DIFF_COUNT=1000000 build/tests/differential_tests.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -20,6 +21,7 @@
 
 #include "internal.h"
 #include "shortest.h"
+#include "pow10_table.h"
 #include "io.h"
 #include "prompt.h"
 #include "value.h"
@@ -558,6 +560,58 @@ TEST(Shortest, FromDecimalIsStrtodBitForBit) {
     EXPECT_TRUE(prompt_impl::from_decimal(0, 400, &zero));
     EXPECT_EQ(zero, 0);
     EXPECT_GT(read, 2000000);
+}
+
+// Every entry of the powers-of-ten table against its definition, in exact
+// integers: floor(10^j 2^(127 - E)) + 1, E = floor(log2 10^j). One bit off
+// in one entry moves the digits of a few doubles in a million only.
+TEST(Shortest, TheTableIsThePowersOfTen) {
+    // Little-endian 32-bit limbs.
+    using big = std::vector<uint32_t>;
+    auto times = [](big &x, uint32_t m) {
+        uint64_t carry = 0;
+        for (uint32_t &l : x) carry += uint64_t{l} * m, l = static_cast<uint32_t>(carry), carry >>= 32;
+        if (carry) x.push_back(static_cast<uint32_t>(carry));
+    };
+    auto divide = [](big &x, uint32_t d) {
+        uint64_t rem = 0;
+        for (size_t i = x.size(); i-- > 0;) {
+            uint64_t cur = rem << 32 | x[i];
+            x[i] = static_cast<uint32_t>(cur / d), rem = cur % d;
+        }
+        while (!x.empty() && !x.back()) x.pop_back();
+    };
+    auto bits = [](const big &x) { return x.empty() ? 0 : 32 * static_cast<int>(x.size()) - std::countl_zero(x.back()); };
+    auto shifted = [](const big &x, int by) {  // x 2^by, by of either sign
+        big out;
+        for (int i = 0; i < 32 * static_cast<int>(x.size()); ++i) {
+            if (!(x[static_cast<size_t>(i / 32)] >> (i % 32) & 1) || i + by < 0) continue;
+            size_t at = static_cast<size_t>((i + by) / 32);
+            if (out.size() <= at) out.resize(at + 1);
+            out[at] |= uint32_t{1} << ((i + by) % 32);
+        }
+        return out;
+    };
+    for (int j = prompt_impl::pow10_min; j <= prompt_impl::pow10_max; ++j) {
+        big v{1};
+        if (j >= 0) {
+            for (int i = 0; i < j; ++i) times(v, 10);
+            v = shifted(v, 127 - (bits(v) - 1));
+        } else {
+            big p{1};
+            for (int i = 0; i < -j; ++i) times(p, 10);
+            v = shifted(big{1}, 127 + bits(p));  // E = -bits(10^-j)
+            for (int i = 0; i < -j; ++i) divide(v, 10);
+        }
+        // + 1, then the top and the bottom 64 bits.
+        uint64_t carry = 1;
+        for (uint32_t &l : v) carry += l, l = static_cast<uint32_t>(carry), carry >>= 32;
+        ASSERT_EQ(v.size(), 4u) << j;
+        uint64_t hi = uint64_t{v[3]} << 32 | v[2], lo = uint64_t{v[1]} << 32 | v[0];
+        const uint64_t *g = prompt_impl::pow10_g[j - prompt_impl::pow10_min];
+        ASSERT_EQ(g[0], hi) << "10^" << j;
+        ASSERT_EQ(g[1], lo) << "10^" << j;
+    }
 }
 
 // Every count of digits, at its first number and the last before it.
