@@ -62,7 +62,10 @@ int decimals_for(double v) {
 }
 
 size_t value_text(double v, char *out, size_t cap) {
+    // As the chart's labels: past twelve characters, four digits and an
+    // exponent, so that 1e-298 units read as 2.365e-299, not 300 digits.
     int n = std::snprintf(out, cap, "%.*f", decimals_for(v), v);
+    if (n > 12) n = std::snprintf(out, cap, "%.3e", v);
     return n < 0 ? 0 : std::min(static_cast<size_t>(n), cap ? cap - 1 : 0);
 }
 

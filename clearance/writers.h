@@ -18,8 +18,9 @@ void report(const worst &w, bool after_dialogue);
 // four significant digits: 0.2397 -> 4, 0.01535 -> 5, 1.5e-6 -> 9.
 int decimals_for(double v);
 
-// A value as the section writes it, into out; returns its length. A cap
-// of 400 holds any double.
+// A value as the section writes it, into out; returns its length: with
+// decimals_for()'s decimals, or past 12 characters as "%.3e" writes it,
+// as the chart's labels are. A cap of 400 holds any double.
 size_t value_text(double v, char *out, size_t cap);
 
 // The section of the report for a whole turn: the least clearance, its
