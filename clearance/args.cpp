@@ -200,7 +200,10 @@ bool settle(const char *begin, digits n, long scale, bool neg, bool plain, doubl
     // Else the 128-bit power of ten of 17 digits and more.
     double d = static_cast<double>(n.w);
     bool clinger = n.w <= uint64_t{1} << 53 && scale >= -22 && scale <= 22;
-    if (clinger) d = scale < 0 ? d / exact[-scale] : d * exact[scale];
+    if (clinger) {
+        double p = exact[scale < 0 ? -scale : scale];
+        d = scale < 0 ? d / p : d * p;
+    }
     else if (!prompt_impl::from_decimal(n.w, static_cast<int>(scale), &d)) return false;
     *v = neg ? -d : d;
     // Past 2^53 an integer's text may not be the double's exact digits,

@@ -1,6 +1,7 @@
 // Whole runs of the built calculator, byte for byte, and its command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -380,7 +381,8 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheValue) {
         for (const std::string &a : r.args) ctx += "[" + a + "]";
         // Windows hands a program its arguments in the host's code page,
         // not as UTF-8.
-        if (std::getenv("CLEARANCE_RUNNER") && ctx.find('\xC3') != std::string::npos) continue;
+        bool utf8 = std::any_of(ctx.begin(), ctx.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+        if (std::getenv("CLEARANCE_RUNNER") && utf8) continue;
         // Nothing is read: the answers stay for whatever reads next.
         io::run_result got = io::run(exe, "\n\n\n\n", r.args);
         EXPECT_EQ(got.status, 2) << ctx;
