@@ -218,6 +218,37 @@ TEST(Csv, NumberTextsAsTheRowWritesThem) {
     EXPECT_NE(lf(last.out).find("\n1,1,1,10,45,"), std::string::npos) << last.out;
 }
 
+// 60,000 more, generated here, held by a hash of every byte of their
+// rows: a last bit that moves in any of them shows, where a golden file of
+// them would be 12 MB. A change that moves them on purpose prints the new
+// hash to put here.
+TEST(Csv, SixtyThousandEnginesToTheLastBit) {
+    if (std::getenv("CLEARANCE_RUNNER")) GTEST_SKIP() << "the last bits are glibc's libm's";
+    std::mt19937_64 rng(60000);
+    auto u = [&] { return static_cast<double>(rng() >> 11) * 0x1p-53; };
+    std::string input;
+    char line[160];
+    for (int i = 0; i < 60000; ++i) {
+        double scale = std::pow(10.0, -3 + 7 * u()), r = scale * (0.2 + u()), L = r * (1.0001 + 4 * u());
+        double D = 2 * r * (0.3 + 1.5 * u()), H;
+        switch (i % 4) {
+        case 0: H = r * (1.05 + (L / r - 2.05) * u()); break;
+        case 1: H = r * (-0.9 + 1.95 * u()); break;
+        case 2: H = (L + r) * u(); break;
+        default: H = r * (0.9 + 0.3 * u()); break;
+        }
+        double W = i % 3 ? r * 0.6 * u() : 0, B = i % 5 ? r * 1.2 * u() : 0;
+        std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g\n", L, r, H, D, W, B);
+        input += line;
+    }
+    io::run_result got = io::run(exe, input, {"--csv"});
+    std::string out = lf(got.out);
+    uint64_t hash = 0xcbf29ce484222325;
+    for (unsigned char ch : out) hash = (hash ^ ch) * 0x100000001b3;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 60001);
+    EXPECT_EQ(hash, 0x6e7533bfa794f6f3u) << "the rows' hash is now 0x" << std::hex << hash;
+}
+
 TEST(Csv, StatusAndEdges) {
     const std::string header = std::string(csv_header) + "\r\n", rod_header = std::string(csv_rod_header) + "\r\n";
     const std::string car = "16.37769991686234,24.323948759008243,61.344747181789074,14.945336410231162,23.648193363532755";
