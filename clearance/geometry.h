@@ -41,6 +41,11 @@ struct reason {
     char text[256];
 };
 
+// Writes a reason into *m from a literal format and the values it names,
+// each with six significant digits at most ("0.6", "3e+300"), and returns
+// its text.
+__attribute__((format(printf, 2, 3))) const char *say(reason *m, const char *fmt, ...);
+
 // Why the report cannot be given for these dimensions, written into *m,
 // or nullptr when every reported value is finite.
 const char *unfit(const crank &k, const worst &w, reason *m);

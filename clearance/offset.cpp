@@ -77,15 +77,6 @@ bool crossing_at(const scaled &e, double theta) {
     return p.pz.v < e.H && e.H < p.gz.v;
 }
 
-// The reason, from a literal format of this file and the values it names.
-__attribute__((format(printf, 2, 3))) const char *say(reason *m, const char *fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(m->text, sizeof m->text, fmt, ap);
-    va_end(ap);
-    return m->text;
-}
-
 // The angle in [0, 2 pi).
 double wrapped(double a) {
     a = std::fmod(a, turn_angle);

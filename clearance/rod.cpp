@@ -16,15 +16,6 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-// The reason, from a literal format of this file and the values it names.
-__attribute__((format(printf, 2, 3))) const char *say(reason *m, const char *fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(m->text, sizeof m->text, fmt, ap);
-    va_end(ap);
-    return m->text;
-}
-
 // ---- in the plane ----
 
 // The big end's least against E: the pin is nearest E where it points at

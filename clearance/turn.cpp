@@ -161,15 +161,6 @@ double root(const unit &u, double lo, double hi, double flo, double fhi) {
     return b;
 }
 
-// The reason, from a literal format of this file and the values it names,
-// each with six significant digits at most: "0.6", "3e+300".
-__attribute__((format(printf, 2, 3))) const char *say(reason *m, const char *fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(m->text, sizeof m->text, fmt, ap);
-    va_end(ap);
-    return m->text;
-}
 
 }  // namespace
 
@@ -501,3 +492,10 @@ turn careful(unit u, turn t) {
 
 }  // namespace
 
+const char *say(reason *m, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(m->text, sizeof m->text, fmt, ap);
+    va_end(ap);
+    return m->text;
+}
