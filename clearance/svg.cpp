@@ -586,7 +586,10 @@ double draw(canvas *c, const scene &sc) {
     layout l = lay_out(sc.k, sc.f ? *sc.f : offset{});
     if (sc.f) mechanism_offset(c, sc, l);
     else mechanism(c, sc, l);
-    double below = std::max(sc.f ? key_offset(c, sc) : key(c, sc), sc.f ? plot_offset(c, sc) : plot(c, sc)) + 40;
+    // The plot first, then the key: the file's order is the order drawn.
+    double plot_end = sc.f ? plot_offset(c, sc) : plot(c, sc);
+    double key_end = sc.f ? key_offset(c, sc) : key(c, sc);
+    double below = std::max(key_end, plot_end) + 40;
     int side = tight_side(sc);
     double zoom = zoom_for(sc, l, side);
     if (sc.solid || zoom > 1) {
