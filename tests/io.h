@@ -209,14 +209,20 @@ inline run_result run_fds(const char *path, int in, int out, const std::vector<s
 
 // Runs the program at path with args and input on its standard input; its
 // standard output goes to out_fd when one is given.
+// Under a runner, a start that the runner's own loader fails (wine's
+// "Inconsistency detected by ld.so", status 127, the program never run) is
+// the host's, and is tried again, twice at most.
 inline run_result run(const char *path, std::string_view input, int out_fd = -1,
                       const std::vector<std::string> &args = {}) {
-    int in = temp_with(crlf() ? to_crlf(input) : std::string(input)), out = out_fd >= 0 ? dup(out_fd) : temp_with("");
-    run_result r = run_fds(path, in, out, args);
-    if (out_fd < 0) r.out = crlf() ? from_crlf(slurp(out)) : slurp(out);
-    close(in);
-    close(out);
-    return r;
+    for (int attempt = 0;; ++attempt) {
+        int in = temp_with(crlf() ? to_crlf(input) : std::string(input)), out = out_fd >= 0 ? dup(out_fd) : temp_with("");
+        run_result r = run_fds(path, in, out, args);
+        if (out_fd < 0) r.out = crlf() ? from_crlf(slurp(out)) : slurp(out);
+        close(in);
+        close(out);
+        bool loader = r.status == 127 && r.err.find("Inconsistency detected by ld.so") != std::string::npos;
+        if (!(loader && std::getenv("CLEARANCE_RUNNER") && out_fd < 0 && attempt < 2)) return r;
+    }
 }
 
 inline run_result run(const char *path, std::string_view input, const std::vector<std::string> &args) {
