@@ -211,7 +211,9 @@ inline run_result run_fds(const char *path, int in, int out, const std::vector<s
 // standard output goes to out_fd when one is given.
 // Under a runner, a start that the runner's own loader fails (wine's
 // "Inconsistency detected by ld.so", status 127, the program never run) is
-// the host's, and is tried again, twice at most.
+// the host's, and is tried again, twice at most; so is a run that wrote
+// nothing at all on either stream, which the program never does but wine
+// on a loaded machine was seen to give.
 inline run_result run(const char *path, std::string_view input, int out_fd = -1,
                       const std::vector<std::string> &args = {}) {
     for (int attempt = 0;; ++attempt) {
@@ -221,7 +223,8 @@ inline run_result run(const char *path, std::string_view input, int out_fd = -1,
         close(in);
         close(out);
         bool loader = r.status == 127 && r.err.find("Inconsistency detected by ld.so") != std::string::npos;
-        if (!(loader && std::getenv("CLEARANCE_RUNNER") && out_fd < 0 && attempt < 2)) return r;
+        bool silent = r.out.empty() && r.err.empty();
+        if (!((loader || silent) && std::getenv("CLEARANCE_RUNNER") && out_fd < 0 && attempt < 2)) return r;
     }
 }
 
