@@ -58,8 +58,8 @@ struct beam_jet {
     double v, d, dd, q, dq, along;  // along: (E - P) . (G - P), below 0 where the foot is off the rod
 };
 
-beam_jet beam_at(double L, double r, double H, double w, double x, double theta) {
-    double s = std::sin(theta), c = std::cos(theta), rho = r / L;
+beam_jet beam_at(double L, double r, double H, double w, double x, double s, double c) {
+    double rho = r / L;
     double q = std::sqrt((1 - rho * s) * (1 + rho * s));
     double q1 = -rho * rho * s * c / q;
     double q2 = -rho * rho * ((c * c - s * s) - s * c * q1 / q) / q;
@@ -73,6 +73,31 @@ beam_jet beam_at(double L, double r, double H, double w, double x, double theta)
     return j;
 }
 
+// A crank angle with its sine and cosine.
+struct angle {
+    double theta, s, c;
+};
+
+angle at(double theta) { return {theta, std::sin(theta), std::cos(theta)}; }
+
+// The angle moved on by a Newton step d: a small step turns the sine and
+// cosine by the first terms of their series (to about 2^-60 for |d| below
+// 2^-5), for a step costs a tenth of a sine and cosine so. They are a few
+// units in the last place off the library's: a search that steps so takes
+// its answer at at(theta), not from them.
+inline angle stepped(angle a, double d) {
+    if (!(std::fabs(d) < 0x1p-5)) return at(a.theta + d);
+    // sin d = d - d^3/3! + d^5/5! - d^7/7!, cos d = 1 - d^2/2! + ... + d^8/8!
+    double d2 = d * d;
+    double sd = d * (1 + d2 * (-1.0 / 6 + d2 * (1.0 / 120 - d2 * (1.0 / 5040))));
+    double cd = 1 + d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320))));
+    return {a.theta + d, a.s * cd + a.c * sd, a.c * cd - a.s * sd};
+}
+
+beam_jet beam_at(double L, double r, double H, double w, double x, angle a) {
+    return beam_at(L, r, H, w, x, a.s, a.c);
+}
+
 // The beam's least past the corner, by Newton's method on
 // F = (v^2 + (y - y_f)^2) / 2 over the crank angle and y together, from
 // the face's least (theta_f, y_f); the crank angle held at an end of the
@@ -84,11 +109,12 @@ bool beam_corner(const crank &k, double w, double y_f, double s_f, const turn &f
     double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter / 2});
     double L = k.length / M, r = k.radius / M, H = k.height / M, R = k.diameter / 2 / M, yf = y_f / M, ww = w / M;
     bool at_end = face.theta <= face.from || face.theta >= face.to;
-    double theta = face.theta, y = yf;
+    angle a = at(face.theta);
+    double y = yf;
     bool settled = false;
     for (int i = 0; i < 40 && !settled; ++i) {
         double x = edge_x(R, y), k1 = -y / x, k2 = -R * R / (x * x * x);
-        beam_jet j = beam_at(L, r, H, ww, x, theta);
+        beam_jet j = beam_at(L, r, H, ww, x, a);
         double vy = j.q * k1;
         double g1 = j.v * j.d, g2 = j.v * vy + (y - yf);
         double h11 = j.d * j.d + j.v * j.dd, h12 = j.d * vy + j.v * j.dq * k1, h22 = vy * vy + j.v * j.q * k2 + 1;
@@ -101,12 +127,13 @@ bool beam_corner(const crank &k, double w, double y_f, double s_f, const turn &f
             if (!(h11 > 0) || !(det > 0)) return false;
             dt = -(g1 * h22 - g2 * h12) / det, dy = -(h11 * g2 - h12 * g1) / det;
         }
-        theta += dt, y += dy;
-        if (!(y >= yf && y < R && theta >= face.from && theta <= face.to)) return false;
+        a = stepped(a, dt), y += dy;
+        if (!(y >= yf && y < R && a.theta >= face.from && a.theta <= face.to)) return false;
         settled = std::fabs(dt) <= 0x1p-44 && std::fabs(dy) <= 0x1p-44;
     }
     if (!settled) return false;
-    beam_jet j = beam_at(L, r, H, ww, edge_x(R, y), theta);
+    double theta = a.theta;
+    beam_jet j = beam_at(L, r, H, ww, edge_x(R, y), at(theta));
     double d = y - yf, g = std::hypot(j.v, d);
     if (!(j.v > 0) || !(j.along > 0) || !(d <= s_f / M)) return false;
     *out = {theta, g * M, y * M};
@@ -144,19 +171,21 @@ bool face_least(const crank &k, const turn &t, double w, double y_f, turn *face)
     if (!(t.theta > t.from && t.theta < t.to)) return false;
     double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter / 2});
     double L = k.length / M, r = k.radius / M, H = k.height / M, x = edge_x(k.diameter / 2, y_f) / M, ww = w / M;
-    double theta = t.theta, start = beam_at(L, r, H, ww, x, theta).v;
+    angle a = at(t.theta);
+    beam_jet j = beam_at(L, r, H, ww, x, a);
+    double start = j.v;
     for (int i = 0; i < 20; ++i) {
-        beam_jet j = beam_at(L, r, H, ww, x, theta);
+        if (i) j = beam_at(L, r, H, ww, x, a);
         if (!(j.dd > 0)) return false;
         double d = j.d / j.dd;
-        theta -= d;
-        if (!(theta > t.from && theta < t.to)) return false;
+        a = stepped(a, -d);
+        if (!(a.theta > t.from && a.theta < t.to)) return false;
         if (std::fabs(d) <= 0x1p-44) {
-            beam_jet at = beam_at(L, r, H, ww, x, theta);
-            if (!(at.along > 0) || !(at.v <= start)) return false;
+            beam_jet there = beam_at(L, r, H, ww, x, at(a.theta));
+            if (!(there.along > 0) || !(there.v <= start)) return false;
             *face = t;
-            face->theta = theta;
-            face->clearance = (at.v + ww) * M;
+            face->theta = a.theta;
+            face->clearance = (there.v + ww) * M;
             return true;
         }
     }
@@ -338,7 +367,9 @@ void pins(const crank &k, double theta, pt *p, pt *g) {
 
 // The root of the increasing f from x0 (f and its rate there, by f),
 // kept within [lo, hi] where f changes sign: Newton's steps, halving
-// where one leaves the bracket; false where f gives no number.
+// where one leaves the bracket; false where f gives no number. A step
+// below x's last bit is the root: x is also the bracket's end then, and
+// halving from there would walk back to it from the far end.
 template <class F>
 bool rising_root(F f, double x0, double lo, double hi, double *root) {
     double x = x0;
@@ -348,6 +379,7 @@ bool rising_root(F f, double x0, double lo, double hi, double *root) {
         if (v == 0) break;
         (v < 0 ? lo : hi) = x;
         double next = rate > 0 ? x - v / rate : NAN;
+        if (next == x) break;
         if (!(next > lo && next < hi)) next = lo + (hi - lo) / 2;
         if (next == x || hi - lo <= 0x1p-50 * std::fabs(x)) break;
         x = next;
@@ -370,18 +402,20 @@ bool rising_root(F f, double x0, double lo, double hi, double *root) {
 // with the rod spanning z, and least() decides.
 bool beam_least_from(const crank &k, double w, double x, double z, double *theta, double *v, double *lean) {
     double M = std::max({k.length, k.radius, std::fabs(z), x});
-    double L = k.length / M, r = k.radius / M, Z = z / M, X = x / M, ww = w / M, th = *theta;
+    double L = k.length / M, r = k.radius / M, Z = z / M, X = x / M, ww = w / M;
+    angle a = at(*theta);
     for (int i = 0; i < 12; ++i) {
-        beam_jet j = beam_at(L, r, Z, ww, X, th);
+        beam_jet j = beam_at(L, r, Z, ww, X, a);
         if (!(j.dd > 0)) return false;
         double d = j.d / j.dd;
-        th -= d;
-        if (!(th > 0 && th < pi)) return false;
+        a = stepped(a, -d);
+        if (!(a.theta > 0 && a.theta < pi)) return false;
         if (std::fabs(d) > 0x1p-44) continue;
-        beam_jet at = beam_at(L, r, Z, ww, X, th);
-        double pz = r * std::cos(th), gz = pz + L * at.q;
-        if (!(at.along > 0) || !(pz < Z && Z < gz)) return false;
-        *theta = th, *v = at.v * M, *lean = std::atan2(r * std::sin(th), L * at.q);
+        angle exact = at(a.theta);
+        beam_jet there = beam_at(L, r, Z, ww, X, exact);
+        double pz = r * exact.c, gz = pz + L * there.q;
+        if (!(there.along > 0) || !(pz < Z && Z < gz)) return false;
+        *theta = a.theta, *v = there.v * M, *lean = std::atan2(r * exact.s, L * there.q);
         return true;
     }
     return false;
