@@ -397,13 +397,16 @@ bool rising_root(F f, double x0, double lo, double hi, double *root) {
 // and after it the gudgeon pin below, on the axis. False where a least
 // cannot be had; the scan of the turn decides then.
 // The beam's least against the edge point (x, z) in the plane, by
-// Newton's method on the crank angle from *theta, a least's angle against
-// a point near it; false where it does not settle on the line's branch
-// with the rod spanning z, and least() decides.
-bool beam_least_from(const crank &k, double w, double x, double z, double *theta, double *v, double *lean) {
+// Newton's method on the crank angle from *from, a least's angle against
+// a point near it, which becomes this least's; false where it does not
+// settle on the line's branch with the rod spanning z, and least()
+// decides. The rod's lean there has the cosine q and the sine rho s, for
+// its length L is the hypotenuse of L q and r s.
+bool beam_least_from(const crank &k, double w, double x, double z, angle *from, double *v, double *cos_lean,
+                     double *sin_lean) {
     double M = std::max({k.length, k.radius, std::fabs(z), x});
     double L = k.length / M, r = k.radius / M, Z = z / M, X = x / M, ww = w / M;
-    angle a = at(*theta);
+    angle a = *from;
     for (int i = 0; i < 12; ++i) {
         beam_jet j = beam_at(L, r, Z, ww, X, a);
         if (!(j.dd > 0)) return false;
@@ -415,27 +418,29 @@ bool beam_least_from(const crank &k, double w, double x, double z, double *theta
         beam_jet there = beam_at(L, r, Z, ww, X, exact);
         double pz = r * exact.c, gz = pz + L * there.q;
         if (!(there.along > 0) || !(pz < Z && Z < gz)) return false;
-        *theta = a.theta, *v = there.v * M, *lean = std::atan2(r * exact.s, L * there.q);
+        *from = exact, *v = there.v * M, *cos_lean = there.q, *sin_lean = r / L * exact.s;
         return true;
     }
     return false;
 }
 
 bool band_reach(const crank &k, double w, double x, double *across, double *up) {
-    double R = k.diameter / 2, top = k.length + k.radius, theta = NAN;
+    double R = k.diameter / 2, top = k.length + k.radius;
+    angle last{NAN, NAN, NAN};
     // Past the crossing's range the rod does not span the height, and the
     // band does not reach the wall there: above 0, with no rate to follow.
     // Each least starts from the last one's angle.
     auto beam = [&](const crank &c, double *rate, bool by_height) -> double {
         reason m;
         *rate = 0;
-        double v, lean;
-        if (!(theta == theta) || !beam_least_from(k, w, c.diameter / 2, c.height, &theta, &v, &lean)) {
+        double v, cos_lean, sin_lean;
+        if (!(last.theta == last.theta) ||
+            !beam_least_from(k, w, c.diameter / 2, c.height, &last, &v, &cos_lean, &sin_lean)) {
             if (no_turn(c, &m)) return by_height && c.height > k.height ? R : NAN;
             turn t = least(c);
-            theta = t.theta, v = t.clearance - w, lean = t.phi;
+            last = at(t.theta), v = t.clearance - w, cos_lean = std::cos(t.phi), sin_lean = std::sin(t.phi);
         }
-        *rate = by_height ? std::sin(lean) : std::cos(lean);
+        *rate = by_height ? sin_lean : cos_lean;
         return v;
     };
     auto at_bottom = [&](double x_, double *rate) { return beam(in_slice(k, x_), rate, false); };
