@@ -141,7 +141,7 @@ void compute_plain(const crank &k, const outline *o, double margin, bool solid, 
     rod_least rl = least_rod(k, t, *o);
     if (const char *why = no_rod(rl)) return note(&r, "no least clearance of the rod's outline: ", why);
     r.rod = true, r.solid = solid;
-    rod_columns(rl, margin, solid, [&](part p) { return notch_of(k, *o, p, margin); }, &r.rod_clearance, &r.rod_angle,
+    rod_columns(rl, margin, solid, [&](part p) { return notch_of(k, *o, p, margin, rl.beam.theta); }, &r.rod_clearance, &r.rod_angle,
                 &r.rod_part, &r.beam, &r.big_end, r.notch);
 }
 

@@ -3,6 +3,7 @@
 #ifndef CLEARANCE_GEOMETRY_H
 #define CLEARANCE_GEOMETRY_H
 
+#include <cmath>
 #include <cstddef>
 #include <numbers>
 
@@ -190,7 +191,10 @@ struct notch {
     double from[2], to[2];
     int spans;
 };
-notch notch_of(const crank &k, const outline &o, part p, double margin);
+// from: the beam's least angle over the crossing (least_rod()'s), where
+// the search of the beam's band starts; without it, from the plane's
+// least.
+notch notch_of(const crank &k, const outline &o, part p, double margin, double from = NAN);
 
 // ---- engines with offsets ----
 //

@@ -388,14 +388,6 @@ bool rising_root(F f, double x0, double lo, double hi, double *root) {
     return true;
 }
 
-// The beam's band over a whole turn, from the plane's least: the band
-// reaches x at z = H exactly where the beam's least against (x, H) is 0,
-// and up the wall at x to the z where its least against (x, z) is; each
-// grows with x and z, at the cosine and the sine of the rod's lean. The
-// rest of the turn reaches no further: before the crossing the pin is
-// above the bottom, within the band's half width of where it crosses it,
-// and after it the gudgeon pin below, on the axis. False where a least
-// cannot be had; the scan of the turn decides then.
 // The beam's least against the edge point (x, z) in the plane, by
 // Newton's method on the crank angle from *from, a least's angle against
 // a point near it, which becomes this least's; false where it does not
@@ -424,9 +416,19 @@ bool beam_least_from(const crank &k, double w, double x, double z, angle *from, 
     return false;
 }
 
-bool band_reach(const crank &k, double w, double x, double *across, double *up) {
+// The beam's band over a whole turn, from the plane's least: the band
+// reaches x at z = H exactly where the beam's least against (x, H) is 0,
+// and up the wall at x to the z where its least against (x, z) is; each
+// grows with x and z, at the cosine and the sine of the rod's lean. The
+// rest of the turn reaches no further: before the crossing the pin is
+// above the bottom, within the band's half width of where it crosses it,
+// and after it the gudgeon pin below, on the axis. False where a least
+// cannot be had; the scan of the turn decides then. The first least's
+// search starts from the crank angle from, where that is a number, and
+// else from the plane's least.
+bool band_reach(const crank &k, double w, double x, double from, double *across, double *up) {
     double R = k.diameter / 2, top = k.length + k.radius;
-    angle last{NAN, NAN, NAN};
+    angle last = from == from ? at(from) : angle{NAN, NAN, NAN};
     // Past the crossing's range the rod does not span the height, and the
     // band does not reach the wall there: above 0, with no rate to follow.
     // Each least starts from the last one's angle.
@@ -455,7 +457,8 @@ bool band_reach(const crank &k, double w, double x, double *across, double *up) 
 // the bottom line z = H (*across), and above H up the wall at x (*up).
 // For the big end the sweep is the disc of r + B + margin about the crank
 // centre; for the beam, the envelope of its band.
-void sweep(const crank &k, const outline &o, part which, double margin, double x, double *across, double *up) {
+void sweep(const crank &k, const outline &o, part which, double margin, double from, double x, double *across,
+           double *up) {
     if (which == part::big_end) {
         double rho = k.radius + o.big_end + margin, h = std::fabs(k.height);
         *across = rho > h ? std::sqrt((rho - h) * (rho + h)) : -INFINITY;
@@ -463,7 +466,7 @@ void sweep(const crank &k, const outline &o, part which, double margin, double x
         return;
     }
     double w = o.width / 2 + margin;
-    if (band_reach(k, w, x, across, up)) return;
+    if (band_reach(k, w, x, from, across, up)) return;
     *across = greatest([&](double theta) {
         pt p, g;
         pins(k, theta, &p, &g);
@@ -518,9 +521,9 @@ void pins_off(const crank &k, double g, double theta, pt *p, pt *gp) {
 
 }  // namespace
 
-notch notch_of(const crank &k, const outline &o, part which, double margin) {
+notch notch_of(const crank &k, const outline &o, part which, double margin, double from) {
     return notch_from(k, o, which, margin,
-                      [&](double x, double *across, double *up) { sweep(k, o, which, margin, x, across, up); });
+                      [&](double x, double *across, double *up) { sweep(k, o, which, margin, from, x, across, up); });
 }
 
 notch notch_offset(const crank &k, const offset &f, const outline &o, part which, double margin, int side) {

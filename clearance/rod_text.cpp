@@ -153,7 +153,7 @@ size_t solid_section(const crank &k, const rod_text &t, const rod_least &r, char
         const part_least &l = p == part::beam ? r.beam : r.big_end;
         if (!(l.clearance < t.margin) || (p == part::big_end && !t.big_end_given) || (p == part::beam && !t.width_given))
             continue;
-        notch n = f ? notch_offset(k, *f, t.o, p, t.margin, side) : notch_of(k, t.o, p, t.margin);
+        notch n = f ? notch_offset(k, *f, t.o, p, t.margin, side) : notch_of(k, t.o, p, t.margin, r.beam.theta);
         if (n.depth > 0 || n.height > 0) notch_line(&s, p, n, t.margin, f != nullptr);
     }
     return done(&s);

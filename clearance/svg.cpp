@@ -625,7 +625,7 @@ void notches_of(const scene &sc, const rod_least &r, const offset *f, int side, 
         bool given = p ? sc.rod->big_end_given : sc.rod->width_given;
         part which = p ? part::big_end : part::beam;
         if (given && l.clearance < sc.rod->margin)
-            out[p] = f ? notch_offset(sc.k, *f, *sc.o, which, sc.rod->margin, side) : notch_of(sc.k, *sc.o, which, sc.rod->margin);
+            out[p] = f ? notch_offset(sc.k, *f, *sc.o, which, sc.rod->margin, side) : notch_of(sc.k, *sc.o, which, sc.rod->margin, r.beam.theta);
     }
 }
 
