@@ -81,7 +81,7 @@ struct angle {
 angle at(double theta) { return {theta, std::sin(theta), std::cos(theta)}; }
 
 // The angle moved on by a Newton step d: a small step turns the sine and
-// cosine by the first terms of their series (to about 2^-60 for |d| below
+// cosine by the first terms of their series (to about 2^-58 for |d| below
 // 2^-5), for a step costs a tenth of a sine and cosine so. They are a few
 // units in the last place off the library's: a search that steps so takes
 // its answer at at(theta), not from them.
