@@ -18,24 +18,6 @@ namespace {
 
 bool overlap(const box &a, const box &b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
 
-// Whether the segment a-b meets the box (Liang-Barsky clipping).
-bool crosses(pt a, pt b, const box &r) {
-    double t0 = 0, t1 = 1, dx = b.x - a.x, dy = b.y - a.y;
-    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {a.x - r.x0, r.x1 - a.x, a.y - r.y0, r.y1 - a.y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return false;
-            continue;
-        }
-        double t = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
-        if (t0 > t1) return false;
-    }
-    return true;
-}
-
-
 // The power of ten as C writes it, which reads at any size: "e-301".
 char *put_power(char *o, int e) { return o + std::snprintf(o, 16, "e%+d", e); }
 
@@ -99,6 +81,16 @@ bool clip(pt a, pt b, const box &r, double *t0, double *t1) {
     }
     return true;
 }
+
+namespace {
+
+// Whether the segment a-b meets the box.
+bool crosses(pt a, pt b, const box &r) {
+    double t0, t1;
+    return clip(a, b, r, &t0, &t1);
+}
+
+}  // namespace
 
 bool clipped_line(canvas *c, pt a, pt b, const box &in, const char *style) {
     double t0, t1;

@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "geometry.h"
+#include "plane.h"
 
 namespace {
 
@@ -291,25 +292,6 @@ found_least pin_least(const scaled &e, const offset_turn &t, double ex) {
     return best;
 }
 
-// The least over d in [0, span] of g(d), as rod.cpp's: golden section,
-// every value seen kept.
-template <class F>
-part_least golden_least(F g, double span, part_least at0) {
-    constexpr double inv = 0.6180339887498949;
-    part_least best = at0;
-    auto take = [&](double d) {
-        part_least p = g(d);
-        if (p.clearance < best.clearance) best = p;
-        return p.clearance;
-    };
-    double a = 0, b = span, c = b - inv * (b - a), f = a + inv * (b - a), fc = take(c), ff = take(f);
-    for (int i = 0; i < 90 && b - a > span * 0x1p-50; ++i) {
-        if (fc < ff) b = f, f = c, ff = fc, c = b - inv * (b - a), fc = take(c);
-        else a = c, c = f, fc = ff, f = a + inv * (b - a), ff = take(f);
-    }
-    return best;
-}
-
 // The beam on side s: its least in the slice of its far face, then past
 // the corner, each slice's least warm from the last's (lengths scaled).
 part_least beam_side(const scaled &e, const offset_turn &t, const outline &o, int s) {
@@ -323,7 +305,7 @@ part_least beam_side(const scaled &e, const offset_turn &t, const outline &o, in
         found_least f = at(y_f + d);
         return part_least{f.theta, std::hypot(std::max(f.value - w, 0.0), d), sign * (y_f + d)};
     };
-    return golden_least(g, std::min(at_face.clearance, e.R - y_f), at_face);
+    return plane::golden(g, std::min(at_face.clearance, e.R - y_f), at_face);
 }
 
 // The big end on side s: an explicit function of the edge point's y,
@@ -352,11 +334,11 @@ part_least big_end_side(const scaled &e, const offset_turn &t, const outline &o,
     }
     double lo = e.R * std::sin(-pi / 2 + pi * std::max(least_i - 1, 0) / n);
     double hi = e.R * std::sin(-pi / 2 + pi * std::min(least_i + 1, n) / n);
-    keep(golden_least([&](double d) { return from(lo + d); }, hi - lo, best));
+    keep(plane::golden([&](double d) { return from(lo + d); }, hi - lo, best));
     keep(from(c - half)), keep(from(c + half));
     part_least face = from(sign * y_f);
     if (face.clearance > 0)
-        keep(golden_least([&](double d) { return from(sign * (y_f + d)); }, std::min(face.clearance, e.R - y_f), best));
+        keep(plane::golden([&](double d) { return from(sign * (y_f + d)); }, std::min(face.clearance, e.R - y_f), best));
     return best;
 }
 

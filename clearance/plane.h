@@ -141,6 +141,27 @@ void turning(double first, double step, int n, F f) {
     }
 }
 
+// The least over d in [0, span] of g(d), a part's least at d, which falls
+// and then rises: golden section to a few units in the last place of
+// span, every value seen kept, so that the least found is never above
+// at0, g(0)'s.
+template <class F>
+part_least golden(F g, double span, part_least at0) {
+    constexpr double inv = 0.6180339887498949;
+    part_least best = at0;
+    auto take = [&](double d) {
+        part_least p = g(d);
+        if (p.clearance < best.clearance) best = p;
+        return p.clearance;
+    };
+    double a = 0, b = span, c = b - inv * (b - a), e = a + inv * (b - a), fc = take(c), fe = take(e);
+    for (int i = 0; i < 90 && b - a > span * 0x1p-50; ++i) {
+        if (fc < fe) b = e, e = c, fe = fc, c = b - inv * (b - a), fc = take(c);
+        else a = c, c = e, fc = fe, e = a + inv * (b - a), fe = take(e);
+    }
+    return best;
+}
+
 // |E - P| at crank angle theta, where edge is the angle at which the pin
 // points at E (the caller's, or computed here where it is NaN); with theta
 // NaN too, the least of it, |E| - r, where the pin points at E.

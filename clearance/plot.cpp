@@ -72,18 +72,21 @@ axis y_axis(const scene &sc, const samples &s) {
 
 double x_at(double theta) { return px0 + (px1 - px0) * theta / pi; }
 
-// The axes, their ticks and their values, outside the plot.
-void axes(canvas *c, const axis &a) {
+double x_whole(double theta) { return px0 + (px1 - px0) * theta / (2 * pi); }
+
+// The axes, their ticks and their values, outside the plot: crank angles
+// from 0 to last degrees, a tick every step, at x_of(theta) across.
+void framed_axes(canvas *c, const axis &a, int last, int step, double (*x_of)(double), const char *angles) {
     char buf[400];
     line(c, {px0, py1}, {px1, py1}, "stroke=\"black\" stroke-width=\"1\"");
     line(c, {px0, py0}, {px0, py1}, "stroke=\"black\" stroke-width=\"1\"");
-    for (int d = 0; d <= 180; d += 30) {
-        double x = x_at(d / degrees_per_radian);
+    for (int d = 0; d <= last; d += step) {
+        double x = x_of(d / degrees_per_radian);
         line(c, {x, py1}, {x, py1 + 5}, "stroke=\"black\" stroke-width=\"1\"");
         std::snprintf(buf, sizeof buf, "%d", d);
         text(c, {x, py1 + 19}, buf, small, 'm');
     }
-    text(c, {(px0 + px1) / 2, py1 + 38}, "crank angle from top dead center, deg", small, 'm');
+    text(c, {(px0 + px1) / 2, py1 + 38}, angles, small, 'm');
     double each = a.step > 0 ? a.step : a.hi - a.lo;
     double count = (a.hi - a.lo) / each;
     int ticks = count >= 0 && count <= 20 ? static_cast<int>(std::lround(count)) : 1;
@@ -97,6 +100,9 @@ void axes(canvas *c, const axis &a) {
     if (a.lo < 0 && a.hi > 0)
         line(c, {px0, a.at(0)}, {px1, a.at(0)}, "stroke=\"#c00\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
 }
+
+// Half a turn, from top dead center.
+void axes(canvas *c, const axis &a) { framed_axes(c, a, 180, 30, x_at, "crank angle from top dead center, deg"); }
 
 void diamond(canvas *c, pt q) {
     out(c, "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f\" fill=\"#a0a\"/>\n", q.x, q.y - 6, q.x + 6, q.y, q.x,
@@ -185,8 +191,6 @@ struct turn_samples {
     bool on[n];
 };
 
-double x_whole(double theta) { return px0 + (px1 - px0) * theta / (2 * pi); }
-
 void sample_whole(const scene &sc, turn_samples *s) {
     for (int i = 0; i < turn_samples::n; ++i) {
         double th = 2 * pi * i / (turn_samples::n - 1);
@@ -214,28 +218,9 @@ axis whole_axis(const scene &sc, const turn_samples &s) {
     return axis_for(lo, hi);
 }
 
+// The whole turn, from the crank pin straight up.
 void whole_axes(canvas *c, const axis &a) {
-    char buf[400];
-    line(c, {px0, py1}, {px1, py1}, "stroke=\"black\" stroke-width=\"1\"");
-    line(c, {px0, py0}, {px0, py1}, "stroke=\"black\" stroke-width=\"1\"");
-    for (int d = 0; d <= 360; d += 60) {
-        double x = x_whole(d / degrees_per_radian);
-        line(c, {x, py1}, {x, py1 + 5}, "stroke=\"black\" stroke-width=\"1\"");
-        std::snprintf(buf, sizeof buf, "%d", d);
-        text(c, {x, py1 + 19}, buf, small, 'm');
-    }
-    text(c, {(px0 + px1) / 2, py1 + 38}, "crank angle from the crank pin straight up, deg", small, 'm');
-    double each = a.step > 0 ? a.step : a.hi - a.lo, count = (a.hi - a.lo) / each;
-    int ticks = count >= 0 && count <= 20 ? static_cast<int>(std::lround(count)) : 1;
-    for (int i = 0; i <= ticks; ++i) {
-        double y = i == ticks ? a.hi : a.lo + each * i, yy = a.at(y);
-        line(c, {px0 - 5, yy}, {px0, yy}, "stroke=\"black\" stroke-width=\"1\"");
-        tick_text(buf, sizeof buf, y, a.step > 0 ? a.step : 0);
-        text(c, {px0 - 8, yy + 4}, buf, small, 'r');
-    }
-    text(c, {px0, py0 - 12}, "clearance, in the units of the dimensions", small, 'l');
-    if (a.lo < 0 && a.hi > 0)
-        line(c, {px0, a.at(0)}, {px1, a.at(0)}, "stroke=\"#c00\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
+    framed_axes(c, a, 360, 60, x_whole, "crank angle from the crank pin straight up, deg");
 }
 
 // A curve's runs where the rod crosses, as polylines.

@@ -140,27 +140,6 @@ bool beam_corner(const crank &k, double w, double y_f, double s_f, const turn &f
     return true;
 }
 
-// The least over d in [0, span] of g(d), which falls and then rises:
-// golden section to a few units in the last place of span, every value
-// seen kept, so that the least found is never above g(0). f(d, &theta)
-// gives g and the crank angle where it is.
-template <class F>
-part_least golden(F g, double span, part_least at0) {
-    constexpr double inv = 0.6180339887498949;
-    part_least best = at0;
-    auto take = [&](double d) {
-        part_least p = g(d);
-        if (p.clearance < best.clearance) best = p;
-        return p.clearance;
-    };
-    double a = 0, b = span, c = b - inv * (b - a), e = a + inv * (b - a), fc = take(c), fe = take(e);
-    for (int i = 0; i < 90 && b - a > span * 0x1p-50; ++i) {
-        if (fc < fe) b = e, e = c, fe = fc, c = b - inv * (b - a), fc = take(c);
-        else a = c, c = e, fc = fe, e = a + inv * (b - a), fe = take(e);
-    }
-    return best;
-}
-
 // The beam's least in the slice of its far face, by Newton's method on
 // the crank angle from the plane's least, whose valley the face's lies in
 // where the plane's least is inside the crossing: the edge there is only

@@ -260,6 +260,15 @@ void pair(canvas *c, double *ky, const char *a, double va, bool a_given, const c
     *ky += 16;
 }
 
+// The outline's dimensions in the key, two to a line.
+void outline_pairs(canvas *c, const scene &sc, double *ky) {
+    const rod_text &g = *sc.rod;
+    pair(c, ky, "W  beam width", sc.o->width, g.width_given, "B  big end radius", sc.o->big_end, g.big_end_given);
+    if (!sc.solid) return;
+    pair(c, ky, "T  big end thickness", sc.o->thickness, true, "Tb  beam thickness", sc.o->beam_thickness, true);
+    pair(c, ky, "c  mid-plane offset", sc.o->offset, true, sc.rod->margin_given ? "M  margin" : nullptr, sc.rod->margin, true);
+}
+
 // The key below the mechanism: what each line and letter means, the
 // dimensions, and each least, with every label's number. Returns the
 // baseline of its last line.
@@ -284,12 +293,7 @@ double key(canvas *c, const scene &sc) {
         ky = paragraph(c, {mx0, ky}, buf, small, room, 16);
     }
     if (!sc.o) return ky - 16;
-    const rod_text &g = *sc.rod;
-    pair(c, &ky, "W  beam width", sc.o->width, g.width_given, "B  big end radius", sc.o->big_end, g.big_end_given);
-    if (sc.solid) {
-        pair(c, &ky, "T  big end thickness", sc.o->thickness, true, "Tb  beam thickness", sc.o->beam_thickness, true);
-        pair(c, &ky, "c  mid-plane offset", sc.o->offset, true, g.margin_given ? "M  margin" : nullptr, g.margin, true);
-    }
+    outline_pairs(c, sc, &ky);
     std::snprintf(buf, sizeof buf, "purple: the outline's least, %s at %s", sc.rod_least_text, sc.rod_deg);
     return paragraph(c, {mx0, ky}, buf, small, room, 16) - 16;
 }
@@ -355,12 +359,7 @@ double key_offset(canvas *c, const scene &sc) {
     ky = paragraph(c, {mx0, ky}, buf, small, room, 16);
     ky = paragraph(c, {mx0, ky}, "crank angles from the crank pin straight up; dotted, the gudgeon pin's line", small, room, 16);
     if (!sc.o) return ky - 16;
-    const rod_text &g = *sc.rod;
-    pair(c, &ky, "W  beam width", sc.o->width, g.width_given, "B  big end radius", sc.o->big_end, g.big_end_given);
-    if (sc.solid) {
-        pair(c, &ky, "T  big end thickness", sc.o->thickness, true, "Tb  beam thickness", sc.o->beam_thickness, true);
-        pair(c, &ky, "c  mid-plane offset", sc.o->offset, true, g.margin_given ? "M  margin" : nullptr, g.margin, true);
-    }
+    outline_pairs(c, sc, &ky);
     std::snprintf(buf, sizeof buf, "purple: the outline's least, %s at %s and %s at %s", sc.rod_least_text, sc.rod_deg,
                   sc.other_rod_least_text, sc.other_rod_deg);
     return paragraph(c, {mx0, ky}, buf, small, room, 16) - 16;

@@ -455,19 +455,24 @@ TEST(CommandLine, TurnSectionsAtEveryScale) {
     }
 }
 
+// A fixture whose first line is the arguments and the rest the whole
+// output: run so, it writes that and nothing on standard error.
+void runs_as_its_fixture(const std::string &name) {
+    std::string want = golden(name);
+    size_t nl = want.find('\n');
+    ASSERT_NE(nl, std::string::npos) << name;
+    io::run_result got = io::run(exe, "", io::words(std::string_view(want).substr(0, nl)));
+    EXPECT_EQ(got.out, want.substr(nl + 1)) << name;
+    EXPECT_EQ(got.err, "") << name;
+    EXPECT_EQ(got.status, 0) << name;
+}
+
 TEST(CommandLine, TheRodsOutline) {
     // Each fixture is the arguments on a line, then the whole output.
     for (const char *name : {"car", "big-end", "stroker", "beam-strikes", "solid-small-block", "solid-stroker",
                              "solid-offset", "solid-margin", "solid-plane-notch", "solid-beam-notch",
-                             "beam-clears-by-less-than-one", "beam-touches"}) {
-        std::string want = golden(std::string("rod-") + name + ".txt");
-        size_t nl = want.find('\n');
-        ASSERT_NE(nl, std::string::npos) << name;
-        io::run_result got = io::run(exe, "", io::words(std::string_view(want).substr(0, nl)));
-        EXPECT_EQ(got.out, want.substr(nl + 1)) << name;
-        EXPECT_EQ(got.err, "") << name;
-        EXPECT_EQ(got.status, 0) << name;
-    }
+                             "beam-clears-by-less-than-one", "beam-touches"})
+        runs_as_its_fixture(std::string("rod-") + name + ".txt");
     // Where there is no turn there is no outline's least: the report, then why.
     io::run_result none = io::run(exe, "", {"--length", "3", "--radius", "4", "--height", "1", "--diameter", "2", "--big-end", "1"});
     EXPECT_EQ(none.out, rod3.substr(1));
@@ -505,15 +510,8 @@ TEST(CommandLine, ACrankThatCannotTurnIsWarnedOf) {
 
 TEST(CommandLine, OffsetEngines) {
     // Each fixture is the arguments on a line, then the whole output.
-    for (const char *name : {"stroker-pin", "crank", "cancel", "outline-both", "solid-margin"}) {
-        std::string want = golden(std::string("offset-") + name + ".txt");
-        size_t nl = want.find('\n');
-        ASSERT_NE(nl, std::string::npos) << name;
-        io::run_result got = io::run(exe, "", io::words(std::string_view(want).substr(0, nl)));
-        EXPECT_EQ(got.out, want.substr(nl + 1)) << name;
-        EXPECT_EQ(got.err, "") << name;
-        EXPECT_EQ(got.status, 0) << name;
-    }
+    for (const char *name : {"stroker-pin", "crank", "cancel", "outline-both", "solid-margin"})
+        runs_as_its_fixture(std::string("offset-") + name + ".txt");
     // An offset of zero is no offset: the plain engine's bytes.
     std::vector<std::string> plain{"--length=131", "--radius=38.5", "--height=85", "--diameter=81", "--rod-width=22",
                                    "--big-end=33", "--turn"};
