@@ -319,27 +319,9 @@ part_least big_end_side(const scaled &e, const offset_turn &t, const outline &o,
         return part_least{f.theta, v, y};
     };
     double y_f = std::fabs(c) + half, sign = c < 0 ? -1 : 1;
-    part_least best = from(sign * y_f);
-    if (half == 0 && c == 0) return best;
-    auto keep = [&](part_least p) {
-        if (p.clearance < best.clearance) best = p;
-        return p;
-    };
-    constexpr int n = 256;
-    int least_i = 0;
-    double least_v = INFINITY;
-    for (int i = 0; i <= n; ++i) {
-        double v = keep(from(e.R * std::sin(-pi / 2 + pi * i / n))).clearance;
-        if (v < least_v) least_v = v, least_i = i;
-    }
-    double lo = e.R * std::sin(-pi / 2 + pi * std::max(least_i - 1, 0) / n);
-    double hi = e.R * std::sin(-pi / 2 + pi * std::min(least_i + 1, n) / n);
-    keep(plane::golden([&](double d) { return from(lo + d); }, hi - lo, best));
-    keep(from(c - half)), keep(from(c + half));
-    part_least face = from(sign * y_f);
-    if (face.clearance > 0)
-        keep(plane::golden([&](double d) { return from(sign * (y_f + d)); }, std::min(face.clearance, e.R - y_f), best));
-    return best;
+    part_least at_face = from(sign * y_f);
+    if (half == 0 && c == 0) return at_face;
+    return plane::edge_least(from, e.R, c, half, at_face);
 }
 
 part_least unscaled(part_least p, double M) { return {p.theta, p.clearance * M, p.y * M}; }

@@ -4,6 +4,7 @@
 #ifndef CLEARANCE_PLANE_H
 #define CLEARANCE_PLANE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -159,6 +160,37 @@ part_least golden(F g, double span, part_least at0) {
         if (fc < fe) b = e, e = c, fe = fc, c = b - inv * (b - a), fc = take(c);
         else a = c, c = e, fc = fe, e = a + inv * (b - a), fe = take(e);
     }
+    return best;
+}
+
+// A part's least over the whole edge, |y| <= R, where from(y) is its least
+// against the edge point at y and at_face that at its far face, y_f =
+// |c| + half on the side of c's sign: 257 samples even in the angle about
+// the axis (y = R sin a, for x(y) turns fast near the wall), golden section
+// in the cells beside the least of them, and beside those the span's two
+// faces and the corner past the far face.
+template <class F>
+part_least edge_least(F from, double R, double c, double half, part_least at_face) {
+    constexpr double pi = std::numbers::pi;
+    part_least best = at_face;
+    auto keep = [&](part_least p) {
+        if (p.clearance < best.clearance) best = p;
+        return p;
+    };
+    constexpr int n = 256;
+    int least_i = 0;
+    double least_v = INFINITY;
+    for (int i = 0; i <= n; ++i) {
+        double v = keep(from(R * std::sin(-pi / 2 + pi * i / n))).clearance;
+        if (v < least_v) least_v = v, least_i = i;
+    }
+    double lo = R * std::sin(-pi / 2 + pi * std::max(least_i - 1, 0) / n);
+    double hi = R * std::sin(-pi / 2 + pi * std::min(least_i + 1, n) / n);
+    keep(golden([&](double d) { return from(lo + d); }, hi - lo, best));
+    keep(from(c - half)), keep(from(c + half));
+    double y_f = std::fabs(c) + half, sign = c < 0 ? -1 : 1;
+    if (at_face.clearance > 0)
+        keep(golden([&](double d) { return from(sign * (y_f + d)); }, std::min(at_face.clearance, R - y_f), best));
     return best;
 }
 

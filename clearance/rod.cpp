@@ -230,36 +230,10 @@ bool big_end_corner(const crank &k, const turn &t, const outline &o, double y_f,
 }
 
 // The careful search for the big end: the least over the whole edge of an
-// explicit function of y, sampled at 257 points even in the angle about the
-// axis (y = (D/2) sin a, for x(y) turns fast near the wall) and refined by
-// golden section beside the least sample, with the span's ends and the
-// corner past the far face beside them.
-part_least big_end_careful(const crank &k, const turn &t, const outline &o, part_least at_face, double y_f) {
-    double R = k.diameter / 2, sign = side_of(o);
-    part_least best = at_face;
-    auto from = [&](double y) {
-        part_least p = big_end_from(k, t, o, y);
-        if (p.clearance < best.clearance) best = p;
-        return p;
-    };
-    constexpr int n = 256;
-    int least_i = 0;
-    double least_v = INFINITY;
-    for (int i = 0; i <= n; ++i) {
-        double v = from(R * std::sin(-pi / 2 + pi * i / n)).clearance;
-        if (v < least_v) least_v = v, least_i = i;
-    }
-    double lo = R * std::sin(-pi / 2 + pi * std::max(least_i - 1, 0) / n);
-    double hi = R * std::sin(-pi / 2 + pi * std::min(least_i + 1, n) / n);
-    part_least in_cell = golden([&](double d) { return from(lo + d); }, hi - lo, best);
-    if (in_cell.clearance < best.clearance) best = in_cell;
-    from(o.offset - o.thickness / 2), from(o.offset + o.thickness / 2);
-    if (at_face.clearance > 0) {
-        double span = std::min(at_face.clearance, R - y_f);
-        part_least c = golden([&](double d) { return from(sign * (y_f + d)); }, span, best);
-        if (c.clearance < best.clearance) best = c;
-    }
-    return best;
+// explicit function of y.
+part_least big_end_careful(const crank &k, const turn &t, const outline &o, part_least at_face) {
+    auto from = [&](double y) { return big_end_from(k, t, o, y); };
+    return edge_least(from, k.diameter / 2, o.offset, o.thickness / 2, at_face);
 }
 
 // Whether the pin points at every edge point from the axis out to y in
@@ -280,7 +254,7 @@ part_least big_end_solid(const crank &k, const turn &t, const outline &o) {
         corner.y *= sign;
         return corner;
     }
-    return big_end_careful(k, t, o, at_face, y_f);
+    return big_end_careful(k, t, o, at_face);
 }
 
 // ---- the notch ----
