@@ -82,9 +82,9 @@ angle at(double theta) { return {theta, std::sin(theta), std::cos(theta)}; }
 
 // The angle moved on by a Newton step d: a small step turns the sine and
 // cosine by the first terms of their series (to about 2^-58 for |d| below
-// 2^-5), for a step costs a tenth of a sine and cosine so. They are a few
-// units in the last place off the library's: a search that steps so takes
-// its answer at at(theta), not from them.
+// 2^-5), at a tenth of the cost of calling them. They drift a few units
+// in the last place from the library's: a search that steps so takes its
+// answer at at(theta), not from them.
 inline angle stepped(angle a, double d) {
     if (!(std::fabs(d) < 0x1p-5)) return at(a.theta + d);
     // sin d = d - d^3/3! + d^5/5! - d^7/7!, cos d = 1 - d^2/2! + ... + d^8/8!
