@@ -41,7 +41,7 @@ rod_least nearer(const crank &k, part_least beam, part_least big) { return of_pa
 // corner the edge point at y_f + d lies sqrt(s(y_f + d)^2 + d^2) from it,
 // which falls at first, and never below d. The least lies at d <= s(y_f).
 
-double edge_x(double half_bore, double y) { return std::sqrt((half_bore - y) * (half_bore + y)); }
+double edge_x(double half_bore, double y) { return leg(half_bore, y); }
 
 crank in_slice(const crank &k, double x) { return {k.length, k.radius, k.height, 2 * x}; }
 
@@ -270,8 +270,8 @@ double reach(pt a, pt b, double w, pt o, pt d) {
     double best = -INFINITY;
     for (pt e : {a, b}) {
         double along = (e.x - o.x) * d.x + (e.z - o.z) * d.z;
-        double off = (e.x - o.x) * d.z - (e.z - o.z) * d.x, room = w * w - off * off;
-        if (room >= 0) best = std::max(best, along + std::sqrt(room));
+        double off = std::fabs((e.x - o.x) * d.z - (e.z - o.z) * d.x);
+        if (off <= w) best = std::max(best, along + leg(w, off));
     }
     double len = std::hypot(b.x - a.x, b.z - a.z);
     if (!(len > 0)) return best;
@@ -315,7 +315,7 @@ double greatest(F f) {
 void pins(const crank &k, double theta, pt *p, pt *g) {
     double s = std::sin(theta), c = std::cos(theta), x = k.radius * s;
     *p = {x, k.radius * c};
-    *g = {0, k.radius * c + std::sqrt(std::max(0.0, (k.length - x) * (k.length + x)))};
+    *g = {0, k.radius * c + (std::fabs(x) < k.length ? leg(k.length, x) : 0)};
 }
 
 // The root of the increasing f from x0 (f and its rate there, by f),
@@ -414,8 +414,8 @@ void sweep(const crank &k, const outline &o, part which, double margin, double f
            double *up) {
     if (which == part::big_end) {
         double rho = k.radius + o.big_end + margin, h = std::fabs(k.height);
-        *across = rho > h ? std::sqrt((rho - h) * (rho + h)) : -INFINITY;
-        *up = rho > x ? std::sqrt((rho - x) * (rho + x)) : -INFINITY;
+        *across = rho > h ? leg(rho, h) : -INFINITY;
+        *up = rho > x ? leg(rho, x) : -INFINITY;
         return;
     }
     double w = o.width / 2 + margin;
@@ -469,7 +469,7 @@ notch notch_from(const crank &k, const outline &o, part which, double margin, Sw
 void pins_off(const crank &k, double g, double theta, pt *p, pt *gp) {
     double s = std::sin(theta), c = std::cos(theta), x = k.radius * s;
     *p = {x, k.radius * c};
-    *gp = {g, k.radius * c + std::sqrt(std::max(0.0, (k.length - (x - g)) * (k.length + (x - g))))};
+    *gp = {g, k.radius * c + (std::fabs(x - g) < k.length ? leg(k.length, x - g) : 0)};
 }
 
 }  // namespace
@@ -486,8 +486,8 @@ notch notch_offset(const crank &k, const offset &f, const outline &o, part which
     auto sweep_at = [&](double x, double *across, double *up) {
         if (which == part::big_end) {
             double rho = k.radius + o.big_end + margin, h = std::fabs(k.height), wall = x - s * f.crank;
-            *across = rho > h ? std::sqrt((rho - h) * (rho + h)) + s * f.crank : -INFINITY;
-            *up = rho > std::fabs(wall) ? std::sqrt((rho - wall) * (rho + wall)) : -INFINITY;
+            *across = rho > h ? leg(rho, h) + s * f.crank : -INFINITY;
+            *up = rho > std::fabs(wall) ? leg(rho, wall) : -INFINITY;
             return;
         }
         double w = o.width / 2 + margin;
@@ -525,7 +525,7 @@ const char *no_outline(const crank &k, const outline &o, reason *m) {
         return say(m, "the beam's face (%.6g from the cylinder's axis along the crank pin) must lie within the bore (%.6g)",
                    c + o.beam_thickness / 2, half);
     double across = o.width / 2, along = c + o.beam_thickness / 2;
-    if (!(across < half) || !(across * across + along * along < half * half))
+    if (!(across < half) || !(std::hypot(across, along) < half))
         return say(m, "a beam %.6g wide cannot pass through a bore of %.6g", o.width, k.diameter);
     // A big end is not refused for its size: its radius is that of its
     // furthest point, not its width across, and big ends wider than their

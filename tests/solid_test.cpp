@@ -236,4 +236,70 @@ TEST(Solid, Notches) {
     }
 }
 
+// Each answer scales with the engine: by 2^-1000 and 2^1000 the bore's
+// square and the big end's reach squared leave the double range, which
+// the edge and the sweep must not meet on the way.
+TEST(Solid, AtAnyScale) {
+    crank car{131, 38.5, 85, 81};
+    const engine engines[] = {
+        {{144.8, 47.625, 74, 102.4}, {20, 44, 24, 24}},                 // the stroker's big end strikes
+        {car, {2 * least(car).clearance + 2, 20, 30, 30, 4}},           // a beam that strikes
+        {{144.8, 44.2, 74, 102.4}, {20, 44, 24, 24, -0.4}},             // clear past the corner
+    };
+    for (const engine &e : engines) {
+        rod_least at1 = solve_rod(e);
+        notch n1[2] = {notch_of(e.k, e.o, part::beam, 1.5), notch_of(e.k, e.o, part::big_end, 1.5)};
+        for (int p : {-1000, 1000}) {
+            double f = std::ldexp(1.0, p);
+            engine big{{e.k.length * f, e.k.radius * f, e.k.height * f, e.k.diameter * f},
+                       {e.o.width * f, e.o.big_end * f, e.o.thickness * f, e.o.beam_thickness * f, e.o.offset * f}};
+            reason why;
+            EXPECT_EQ(no_outline(big.k, big.o, &why), nullptr) << named(e) << " by 2^" << p;
+            rod_least at = solve_rod(big);
+            for (auto [got, want] : {std::pair{at.beam, at1.beam}, std::pair{at.big_end, at1.big_end}}) {
+                EXPECT_NEAR(got.clearance / f, want.clearance, 1e-12 * 144.8) << named(e) << " by 2^" << p;
+                EXPECT_NEAR(got.theta, want.theta, 1e-12) << named(e) << " by 2^" << p;
+            }
+            for (int q = 0; q < 2; ++q) {
+                notch n = notch_of(big.k, big.o, q ? part::big_end : part::beam, 1.5 * f);
+                EXPECT_NEAR(n.depth / f, n1[q].depth, 1e-9 * 144.8) << named(e) << " by 2^" << p << " part " << q;
+                EXPECT_NEAR(n.height / f, n1[q].height, 1e-9 * 144.8) << named(e) << " by 2^" << p << " part " << q;
+            }
+        }
+    }
+    // With offsets, each side's parts and notches.
+    const crank stroker{144.8, 47.625, 74, 102.4};
+    const engine e{stroker, {2 * least(stroker).clearance + 2, 44, 24, 24}};
+    const offset f{1, 8};
+    offset_turn t1 = least_offset(e.k, f);
+    int deep = 0;
+    for (int p : {-1000, 1000}) {
+        double g = std::ldexp(1.0, p);
+        engine big{{e.k.length * g, e.k.radius * g, e.k.height * g, e.k.diameter * g},
+                   {e.o.width * g, e.o.big_end * g, e.o.thickness * g, e.o.beam_thickness * g}};
+        offset fg{f.pin * g, f.crank * g};
+        offset_turn t = least_offset(big.k, fg);
+        for (int side = 0; side < 2; ++side) {
+            rod_least want = least_rod_offset(e.k, f, t1, e.o, side), got = least_rod_offset(big.k, fg, t, big.o, side);
+            EXPECT_NEAR(got.beam.clearance / g, want.beam.clearance, 1e-12 * 144.8) << "by 2^" << p << " side " << side;
+            EXPECT_NEAR(got.big_end.clearance / g, want.big_end.clearance, 1e-12 * 144.8) << "by 2^" << p << " side " << side;
+            for (part q : {part::beam, part::big_end}) {
+                notch a = notch_offset(e.k, f, e.o, q, 1.5, side), b = notch_offset(big.k, fg, big.o, q, 1.5 * g, side);
+                deep += a.depth > 0;
+                EXPECT_NEAR(b.depth / g, a.depth, 1e-9 * 144.8) << "by 2^" << p << " side " << side;
+                EXPECT_NEAR(b.height / g, a.height, 1e-9 * 144.8) << "by 2^" << p << " side " << side;
+            }
+        }
+    }
+    EXPECT_GE(deep, 4) << "notches to compare";
+    // A margin whose square is past the double range: the band it grows
+    // reaches past the wall by at least the margin, and not by infinity.
+    for (double M : {1e200, 1e300}) {
+        notch n = notch_of(car, engines[1].o, part::beam, M);
+        EXPECT_TRUE(std::isfinite(n.depth) && std::isfinite(n.height)) << M;
+        EXPECT_GE(n.depth, M * (1 - 1e-15));
+        EXPECT_GE(n.height, M * (1 - 1e-15));
+    }
+}
+
 }  // namespace
