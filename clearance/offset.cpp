@@ -234,7 +234,7 @@ bool offset_crosses(const crank &k, const offset &f, double theta) { return cros
 
 namespace {
 
-double edge_x(double R, double y) { return plane::leg(R, y); }
+double edge_x(double R, double y) { return leg(R, y); }
 
 // Which span of the crossing holds theta (taken round the turn), or -1.
 int span_of(const offset_turn &t, double theta) {

@@ -142,18 +142,6 @@ void turning(double first, double step, int n, F f) {
     }
 }
 
-// sqrt(a^2 - b^2) for a >= |b|, as sqrt((a - b)(a + b)) wherever that
-// product is a normal double, and else from the two roots, so that a
-// length near the ends of the double range neither overflows nor loses its
-// digits on the way: a bore of 1e300 has a square of 1e600.
-inline double leg(double a, double b) {
-    double d = a - b, s = a + b, p = d * s;
-    if (p >= 0x1p-1022 && p <= 0x1.fffffffffffffp+1023) return std::sqrt(p);
-    if (!(d <= 0x1.fffffffffffffp+1023) || !(s <= 0x1.fffffffffffffp+1023))
-        return 2 * std::sqrt(a / 2 - b / 2) * std::sqrt(a / 2 + b / 2);
-    return std::sqrt(d) * std::sqrt(s);
-}
-
 // The least over d in [0, span] of g(d), a part's least at d, which falls
 // and then rises: golden section to a few units in the last place of
 // span, every value seen kept, so that the least found is never above

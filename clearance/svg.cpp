@@ -25,13 +25,17 @@ struct shape {
     double g = 0, c = 0;  // with offsets: the gudgeon pin's line, and the cylinder's axis at -c
 };
 
+// sqrt(a^2 - b^2), or 0 where |b| reaches a: a point's height on a
+// circle of radius a at b across, at any scale.
+double rise(double a, double b) { return std::fabs(b) < a ? leg(a, b) : 0; }
+
 struct pose {
     pt P, G;  // crank pin and gudgeon pin
 };
 
 pose at_angle(const shape &s, double theta) {
     double sn = std::sin(theta), cs = std::cos(theta), x = s.r * sn, off = x - s.g;
-    return {{x, s.r * cs}, {s.g, s.r * cs + std::sqrt(std::max(0.0, (s.L - off) * (s.L + off)))}};
+    return {{x, s.r * cs}, {s.g, s.r * cs + rise(s.L, off)}};
 }
 
 // The world as the picture shows it: to scale, about a centre placed at
@@ -97,7 +101,7 @@ pt nearest_edge(const scene &sc, const layout &l, int side = 0) {
     if (!sc.solid) return {-l.s.c + s * l.s.k, l.s.H};
     const rod_least &r = side ? sc.rs[1] : sc.r;
     double R = sc.k.diameter / 2, y = std::fabs(r.by == part::beam ? r.beam.y : r.big_end.y);
-    return {-l.s.c + s * std::sqrt(std::max(0.0, (R - y) * (R + y))) / l.M, l.s.H};
+    return {-l.s.c + s * rise(R, y) / l.M, l.s.H};
 }
 
 // The rod's outline at its own least, on its own crank arm and pin: the
@@ -389,7 +393,7 @@ void notch_shape(canvas *c, const underside_view &u, const notch &n, double R, c
     double reach = 0, far = 0;
     for (int i = 0; i < n.spans; ++i) far = std::max({far, std::fabs(n.from[i]), std::fabs(n.to[i])});
     far = std::min(far, R);
-    reach = std::sqrt(std::max(0.0, (R - far) * (R + far))) + n.depth;
+    reach = rise(R, far) + n.depth;
     for (int i = 0; i < n.spans; ++i) {
         for (double side : {1.0, -1.0}) {
             if (!(sides & (side > 0 ? 1 : 2))) continue;
@@ -397,7 +401,7 @@ void notch_shape(canvas *c, const underside_view &u, const notch &n, double R, c
             int m = 0;
             for (int j = 0; j <= 31; ++j) {
                 double y = n.from[i] + (n.to[i] - n.from[i]) * j / 31;
-                p[m++] = u.to(side * std::sqrt(std::max(0.0, (R - y) * (R + y))), y);
+                p[m++] = u.to(side * rise(R, y), y);
             }
             p[m++] = u.to(side * reach, n.to[i]);
             p[m++] = u.to(side * reach, n.from[i]);
@@ -418,13 +422,14 @@ section_below section_at(const scene &sc) {
     const crank &k = sc.k;
     const outline &o = *sc.o;
     double theta = sc.r.theta, px = k.radius * std::sin(theta), pz = k.radius * std::cos(theta);
-    double gz = pz + std::sqrt(std::max(0.0, (k.length - px) * (k.length + px)));
-    double q = (gz - pz) / k.length, x5 = gz != pz ? px * (gz - k.height) / (gz - pz) : px, w = o.width / 2;
-    double a2 = o.big_end * o.big_end - (k.height - pz) * (k.height - pz), a = a2 > 0 ? std::sqrt(a2) : o.big_end;
+    double gz = pz + rise(k.length, px);
+    double q = (gz - pz) / k.length, x5 = gz != pz ? px * ((gz - k.height) / (gz - pz)) : px, w = o.width / 2;
+    bool cut = std::fabs(k.height - pz) < o.big_end;  // the big end's disc meets the bottom plane
+    double a = cut ? leg(o.big_end, k.height - pz) : o.big_end;
     // From the cylinder's axis, which with a crank offset lies off the crank centre.
     double axis = sc.f ? sc.f->crank : 0;
     px += axis, x5 += axis;
-    return {k.height > pz && k.height < gz, sc.rod->big_end_given, a2 > 0, x5 - w / q, x5 + w / q, px - a, px + a};
+    return {k.height > pz && k.height < gz, sc.rod->big_end_given, cut, x5 - w / q, x5 + w / q, px - a, px + a};
 }
 
 void rod_section_below(canvas *c, const scene &sc, const underside_view &u, const section_below &b) {
@@ -491,7 +496,7 @@ void underside(canvas *c, const scene &sc, const box &panel) {
     rod_section_below(c, sc, u, b);
     notches(edge);
     const part_least &n = sc.r.by == part::beam ? sc.r.beam : sc.r.big_end;
-    circle(c, u.to(std::sqrt(std::max(0.0, (R - n.y) * (R + n.y))), n.y), 4, "fill=\"#c00\"");
+    circle(c, u.to(rise(R, n.y), n.y), 4, "fill=\"#c00\"");
     text(c, {u.centre.x + 4, u.centre.y + R * u.scale + 18}, "crank axis", small, 'm');
     double x = u.centre.x + room + 40;
     underside_key(c, sc, x, panel.y0 + 44, panel.x1 - x);

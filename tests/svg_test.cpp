@@ -115,6 +115,37 @@ TEST(Svg, GoldenPictures) {
     EXPECT_GE(pictures, 20);
 }
 
+// A picture's shapes, its texts taken out: what the scale of the
+// engine must not move.
+std::string shapes_of(std::string svg) {
+    for (size_t at; (at = svg.find("<text")) != std::string::npos;) {
+        size_t end = svg.find("</text>", at) + 7;
+        svg.erase(at, end - at + (svg[end] == '\n'));
+    }
+    return svg.substr(svg.find("<line"));
+}
+
+// The same engine in units of 1e-200 and 1e200 draws the same shapes:
+// no length's square may leave the double range on the way to a pixel.
+TEST(Svg, TheShapesAtAnyScale) {
+    const char *names[] = {"--length", "--radius", "--height", "--diameter", "--rod-width", "--big-end", "--thickness",
+                           "--margin", "--pin-offset", "--crank-offset"};
+    const char *values[] = {"144.8", "47.625", "74", "102.4", "50", "44", "24", "1.5", "1", "8"};
+    for (int dims : {8, 10}) {  // without offsets, and with
+        std::string at[3];
+        for (int i = 0; i < 3; ++i) {
+            std::vector<std::string> args;
+            for (int j = 0; j < dims; ++j) args.insert(args.end(), {names[j], std::string(values[j]) + (i == 1 ? "e-200" : i == 2 ? "e200" : "")});
+            args.insert(args.end(), {"--svg", "-"});
+            io::run_result got = io::run(exe, "", args);
+            ASSERT_EQ(got.status, 0) << got.err;
+            at[i] = shapes_of(got.out);
+        }
+        EXPECT_EQ(at[1], at[0]) << dims << " dimensions, by 1e-200";
+        EXPECT_EQ(at[2], at[0]) << dims << " dimensions, by 1e200";
+    }
+}
+
 TEST(Svg, NoPictureWhereTheTurnIsRefused) {
     std::string path = temp_path("b.svg");
     std::remove(path.c_str());
