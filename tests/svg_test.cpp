@@ -3,6 +3,7 @@
 // layout and numbers are judged by tests/svg-check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -115,14 +116,17 @@ TEST(Svg, GoldenPictures) {
     EXPECT_GE(pictures, 20);
 }
 
-// A picture's shapes, its texts taken out: what the scale of the
-// engine must not move.
-std::string shapes_of(std::string svg) {
-    for (size_t at; (at = svg.find("<text")) != std::string::npos;) {
-        size_t end = svg.find("</text>", at) + 7;
-        svg.erase(at, end - at + (svg[end] == '\n'));
+// A picture's shapes, one to a line: its texts taken out, and the lines
+// they leave, whatever ends them, with them.
+std::string shapes_of(const std::string &svg) {
+    std::string out;
+    for (size_t at = svg.find("<line"), end; at < svg.size(); at = end + 1) {
+        end = std::min(svg.find('\n', at), svg.size());
+        std::string line = svg.substr(at, end - at);
+        if (line.rfind("<text", 0) == 0) end = std::min(svg.find('\n', svg.find("</text>", at)), svg.size());
+        else if (line.find('<') == 0 && line.rfind("<LF", 0) != 0) out += line.substr(0, line.find("<LF")) + "\n";
     }
-    return svg.substr(svg.find("<line"));
+    return out;
 }
 
 // The same engine in units of 1e-200 and 1e200 draws the same shapes:
