@@ -19,6 +19,10 @@ inline double leg(double a, double b) {
     return std::sqrt(d) * std::sqrt(s);
 }
 
+// The bottom edge's distance across from the cylinder's axis in the slice
+// y along the crank pin: the circle of radius half_bore.
+inline double edge_x(double half_bore, double y) { return leg(half_bore, y); }
+
 // The four dimensions, in one unit of the user's choice.
 struct crank {
     double length;    // connecting rod, centre to centre

@@ -234,8 +234,6 @@ bool offset_crosses(const crank &k, const offset &f, double theta) { return cros
 
 namespace {
 
-double edge_x(double R, double y) { return leg(R, y); }
-
 // Which span of the crossing holds theta (taken round the turn), or -1.
 int span_of(const offset_turn &t, double theta) {
     for (int i = 0; i < t.spans; ++i)

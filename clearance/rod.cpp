@@ -41,8 +41,6 @@ rod_least nearer(const crank &k, part_least beam, part_least big) { return of_pa
 // corner the edge point at y_f + d lies sqrt(s(y_f + d)^2 + d^2) from it,
 // which falls at first, and never below d. The least lies at d <= s(y_f).
 
-double edge_x(double half_bore, double y) { return leg(half_bore, y); }
-
 crank in_slice(const crank &k, double x) { return {k.length, k.radius, k.height, 2 * x}; }
 
 // The side of the cylinder's axis that the part's far face is on: the
@@ -311,11 +309,12 @@ double greatest(F f) {
     return best;
 }
 
-// The crank pin and the gudgeon pin at crank angle theta.
-void pins(const crank &k, double theta, pt *p, pt *g) {
+// The crank pin and the gudgeon pin at crank angle theta, the gudgeon
+// pin on the line x = g from the crank centre.
+void pins(const crank &k, double theta, pt *p, pt *gp, double g = 0) {
     double s = std::sin(theta), c = std::cos(theta), x = k.radius * s;
     *p = {x, k.radius * c};
-    *g = {0, k.radius * c + (std::fabs(x) < k.length ? leg(k.length, x) : 0)};
+    *gp = {g, k.radius * c + (std::fabs(x - g) < k.length ? leg(k.length, x - g) : 0)};
 }
 
 // The root of the increasing f from x0 (f and its rate there, by f),
@@ -464,14 +463,6 @@ notch notch_from(const crank &k, const outline &o, part which, double margin, Sw
     return n;
 }
 
-// The crank pin and the gudgeon pin at crank angle theta, the gudgeon
-// pin on the line x = g from the crank centre.
-void pins_off(const crank &k, double g, double theta, pt *p, pt *gp) {
-    double s = std::sin(theta), c = std::cos(theta), x = k.radius * s;
-    *p = {x, k.radius * c};
-    *gp = {g, k.radius * c + (std::fabs(x - g) < k.length ? leg(k.length, x - g) : 0)};
-}
-
 }  // namespace
 
 notch notch_of(const crank &k, const outline &o, part which, double margin, double from) {
@@ -493,12 +484,12 @@ notch notch_offset(const crank &k, const offset &f, const outline &o, part which
         double w = o.width / 2 + margin;
         *across = greatest([&](double theta) {
             pt p, gp;
-            pins_off(k, g, theta, &p, &gp);
+            pins(k, theta, &p, &gp, g);
             return reach(p, gp, w, {-f.crank, k.height}, {s, 0});
         });
         *up = greatest([&](double theta) {
             pt p, gp;
-            pins_off(k, g, theta, &p, &gp);
+            pins(k, theta, &p, &gp, g);
             return reach(p, gp, w, {-f.crank + s * x, 0}, {0, 1});
         });
     };
