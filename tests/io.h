@@ -213,7 +213,8 @@ inline run_result run_fds(const char *path, int in, int out, const std::vector<s
 // "Inconsistency detected by ld.so", status 127, the program never run) is
 // the host's, and is tried again, twice at most; so is a run that wrote
 // nothing at all on either stream, which the program never does but wine
-// on a loaded machine was seen to give.
+// on a loaded machine was seen to give, and one that lost its line to
+// the emulator's server ("wine client error:").
 inline run_result run(const char *path, std::string_view input, int out_fd = -1,
                       const std::vector<std::string> &args = {}) {
     for (int attempt = 0;; ++attempt) {
@@ -224,7 +225,8 @@ inline run_result run(const char *path, std::string_view input, int out_fd = -1,
         close(out);
         bool loader = r.status == 127 && r.err.find("Inconsistency detected by ld.so") != std::string::npos;
         bool silent = r.out.empty() && r.err.empty();
-        if (!((loader || silent) && std::getenv("CLEARANCE_RUNNER") && out_fd < 0 && attempt < 2)) return r;
+        bool server = r.status != 0 && r.err.find("wine client error:") != std::string::npos;
+        if (!((loader || silent || server) && std::getenv("CLEARANCE_RUNNER") && out_fd < 0 && attempt < 2)) return r;
     }
 }
 
