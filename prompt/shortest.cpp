@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "shortest_of.h"
 
 namespace prompt_impl {
@@ -94,16 +98,51 @@ void put8(char *out, uint32_t n) {
     std::memcpy(out + 6, digit_pairs + 2 * (lo % 100), 2);
 }
 
+#if defined(__SSE2__)
+// The eight digits of n < 10^8 as 16-bit lanes, a first (Mula's SSE2
+// conversion): abcd and efgh by one multiply by 2^45 / 10^4, each copied
+// to four lanes, which the multiplies by 2^k / 10^3 ... 10^0 take to a,
+// ab, abc, abcd; less ten times the lane before, each is one digit.
+//   12345678 -> 1234 | 5678 -> 1 12 123 1234 | 5 56 567 5678 -> 1 2 ... 8
+inline __m128i eight_lanes(uint32_t n) {
+    const __m128i x = _mm_cvtsi32_si128(static_cast<int>(n));
+    const __m128i abcd = _mm_srli_epi64(_mm_mul_epu32(x, _mm_set1_epi32(static_cast<int>(0xd1b71759))), 45);
+    const __m128i efgh = _mm_sub_epi32(x, _mm_mul_epu32(abcd, _mm_set1_epi32(10000)));
+    const __m128i v1 = _mm_slli_epi64(_mm_unpacklo_epi16(abcd, efgh), 2);
+    const __m128i v2a = _mm_unpacklo_epi16(v1, v1);
+    const __m128i v2 = _mm_unpacklo_epi32(v2a, v2a);
+    // x 8389 / 2^25 = x / 10^3, 5243 / 2^21 = / 10^2, 13108 / 2^19 = / 10,
+    // 32768 / 2^17 = / 1: each exact below 10^4.
+    const __m128i div = _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768);
+    const __m128i shift = _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768);
+    const __m128i v4 = _mm_mulhi_epu16(_mm_mulhi_epu16(v2, div), shift);
+    const __m128i v6 = _mm_slli_epi64(_mm_mullo_epi16(v4, _mm_set1_epi16(10)), 16);
+    return _mm_sub_epi16(v4, v6);
+}
+#endif
+
+// The sixteen digits of n < 10^16 at out, leading zeros as needed.
+inline void put16(char *out, uint64_t n) {
+    uint32_t hi = static_cast<uint32_t>(n / 100000000), lo = static_cast<uint32_t>(n % 100000000);
+#if defined(__SSE2__)
+    __m128i v = _mm_add_epi8(_mm_packus_epi16(eight_lanes(hi), eight_lanes(lo)), _mm_set1_epi8('0'));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
+#else
+    put8(out, hi);
+    put8(out + 8, lo);
+#endif
+}
+
 // The count digits of n (count at most 24) ending at buf + 24, and
 // returns where they start; the bytes before them in buf are left as they
 // are, so buf is 48 bytes and the caller's copies of 24 read only them.
 inline const char *count_digits(char *buf, uint64_t n, int count) {
-    put8(buf + 16, static_cast<uint32_t>(n % 100000000));
-    if (count > 8) {
-        n /= 100000000;
-        put8(buf + 8, static_cast<uint32_t>(n % 100000000));
+    if (count <= 8) {
+        put8(buf + 16, static_cast<uint32_t>(n));
+    } else {
+        uint64_t top = n / 10000000000000000;
+        put16(buf + 8, n - top * 10000000000000000);
         // A double's 17th digit alone, the most common case past 16.
-        uint64_t top = n / 100000000;
         if (count == 17) buf[7] = static_cast<char>('0' + top);
         else if (count > 16) put8(buf, static_cast<uint32_t>(top));
     }
@@ -169,13 +208,25 @@ size_t put_shortest(char *out, double x) {
     decimal d = shortest_of(std::fabs(x));
     int n = digit_count(d.m), sci = d.e + n - 1;
     char buf[48];
-    // Most numbers a program computes: the point among 9 to 17 digits,
-    // where the fixed form is always the shorter.
-    //   19374358547938212, -14 -> "193" "." "74358547938212"
-    if (n > 8 && d.e < 0 && sci >= 0) {
-        const char *dig = count_digits(buf, d.m, n);
-        std::memcpy(o, dig, 24);
-        std::memcpy(o + sci + 2, dig + sci + 1, 24);
+    // Most numbers a program computes: the point among 2 to 17 digits,
+    // where the fixed form is always the shorter. The digits go straight
+    // to out, fewer than 16 moved to the top of 16 (the zeros after them
+    // are slack), and those past the point one byte on.
+    //   19374358547938212, -14 -> "1" "9374358547938212" -> "193" "." "74358547938212"
+    if (d.e < 0 && sci >= 0) {
+        static constexpr uint64_t up[] = {0, 1000000000000000, 100000000000000, 10000000000000, 1000000000000,
+                                          100000000000, 10000000000, 1000000000, 100000000, 10000000, 1000000,
+                                          100000, 10000, 1000, 100, 10, 1};
+        if (n == 17) {
+            uint64_t top = d.m / 10000000000000000;
+            o[0] = static_cast<char>('0' + top);
+            put16(o + 1, d.m - top * 10000000000000000);
+        } else {
+            put16(o, d.m * up[n]);
+        }
+        char frac[16];
+        std::memcpy(frac, o + sci + 1, 16);
+        std::memcpy(o + sci + 2, frac, 16);
         o[sci + 1] = '.';
         return static_cast<size_t>(o + n + 1 - out);
     }

@@ -487,7 +487,20 @@ TEST(Shortest, IsStdToCharsByteForByte) {
         for (double x = std::nextafter(std::pow(10.0, e), 0.0), k = 0; k < 4; ++k, x = std::nextafter(x, INFINITY)) check(x);
     for (int i = 0; i < 200000; ++i) check(std::ldexp(static_cast<double>(rng() >> 11), 53 + static_cast<int>(rng() % 24)));
     for (double x : {0.0, -0.0, 1.0, 2.4, 0.6, 1e23, 5e-324, 1.7976931348623157e308, 123456789012345680000.0}) check(x);
-    EXPECT_GT(checked, 2000000);
+    // The numbers a program computes and a table holds, with the point
+    // among their digits: every count of digits from 2 to 17 at every
+    // place of the point, and full-length ones from 1e-3 to 1e17.
+    for (int digits = 2; digits <= 17; ++digits)
+        for (int point = 1; point < digits; ++point)
+            for (int i = 0; i < 2000; ++i) {
+                uint64_t m = rng() % 9000000000000000000 / 9 + 100000000000000000;  // 18 digits
+                for (int k = 18; k > digits; --k) m /= 10;
+                char text[40];
+                std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(m), point - digits);
+                check(std::strtod(text, nullptr));
+            }
+    for (int i = 0; i < 1000000; ++i) check(std::pow(10.0, -3 + 20 * static_cast<double>(rng() >> 11) * 0x1p-53));
+    EXPECT_GT(checked, 3000000);
 }
 
 // w 10^q read by from_decimal() against strtod, bit for bit: random doubles
@@ -628,6 +641,19 @@ TEST(Shortest, DigitCountAtEveryPowerOfTen) {
         EXPECT_EQ(std::string(out, prompt_impl::put_digits(out, p - 1)), std::to_string(p - 1));
     }
     EXPECT_EQ(prompt_impl::digit_count(UINT64_MAX), 20);
+}
+
+// Every block of eight digits, as the high and the low half of sixteen at
+// once (i and 99999999 - i), against a counter kept in text.
+TEST(Shortest, EveryEightDigitBlock) {
+    char up[9] = "00000000", down[9] = "99999999", out[48];
+    for (uint64_t i = 0; i < 100000000; ++i) {
+        prompt_impl::put_count(out, i * 100000000 + (99999999 - i), 16);
+        if (std::memcmp(out, up, 8) != 0 || std::memcmp(out + 8, down, 8) != 0)
+            FAIL() << i << ": " << std::string(out, 16);
+        for (int k = 7; k >= 0 && ++up[k] > '9'; --k) up[k] = '0';
+        for (int k = 7; k >= 0 && --down[k] < '0'; --k) down[k] = '9';
+    }
 }
 
 // Values whose dropped digits are worth 1e-9 to a hair, either side, where
