@@ -52,14 +52,26 @@ inline uint64_t round_to_odd(const uint64_t g[2], uint64_t cp) {
     return top | (mid > 1);
 }
 
-// 12300 -> 123, and the zeros' count: eight, four, two and one at a
-// time, as a number echoed from its input has a dozen.
+// m / 10^k where 10^k divides m, else 0: m 5^-k (mod 2^64) is m / 5^k
+// shifted up k bits where it divides, and rotated down k bits it is at
+// most (2^64 - 1) / 10^k then, and only then (Granlund and Montgomery,
+// 1994). One multiply and a rotate, where % and / would take two.
+template <int k, uint64_t inverse, uint64_t most> inline uint64_t divided(uint64_t m) {
+    uint64_t r = m * inverse;
+    r = r >> k | r << (64 - k);
+    return r <= most ? r : 0;
+}
+
+// 12300 -> 123, and the zeros' count: one, then eight, four, two and
+// one at a time, as a number echoed from its input has a dozen.
 inline decimal trimmed(uint64_t m, int e) {
-    if (m % 10 != 0) return {m, e};  // most full-length digits
-    while (m % 100000000 == 0) m /= 100000000, e += 8;
-    if (m % 10000 == 0) m /= 10000, e += 4;
-    if (m % 100 == 0) m /= 100, e += 2;
-    if (m % 10 == 0) m /= 10, e += 1;
+    uint64_t t = divided<1, 0xcccccccccccccccd, 1844674407370955161>(m);
+    if (!t) return {m, e};  // most full-length digits
+    m = t, ++e;
+    while ((t = divided<8, 0xc767074b22e90e21, 184467440737>(m))) m = t, e += 8;
+    if ((t = divided<4, 0xd288ce703afb7e91, 1844674407370955>(m))) m = t, e += 4;
+    if ((t = divided<2, 0x8f5c28f5c28f5c29, 184467440737095516>(m))) m = t, e += 2;
+    if ((t = divided<1, 0xcccccccccccccccd, 1844674407370955161>(m))) m = t, e += 1;
     return {m, e};
 }
 
