@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Writes pow10_table.h: 10^j for j from -292 to 324 as 128-bit fractions,
+"""Writes pow10_table.h: 10^j for j from -292 to 326 as 128-bit fractions,
 g = floor(10^j * 2^(127 - E)) + 1 with E = floor(log2(10^j)), the top bit
 always set. Exact, from Python's integers.
 
     python3 prompt/pow10_table.py > prompt/pow10_table.h
 """
-LO, HI = -292, 324
+LO, HI = -292, 326
 
 
 def floor_log2_pow10(j):

@@ -77,26 +77,17 @@ inline decimal trimmed(uint64_t m, int e) {
 
 }  // namespace schubfach
 
-// shortest()'s work, inlined where it is called.
-[[gnu::always_inline]] inline decimal shortest_of(double a) {
+// At a power of two, where the lower neighbour is nearer than the upper,
+// by Schubfach: v = c 2^q lies between the midpoints to its neighbours,
+// cbl and cbr in units of 2^(q-2), and both belong to v where c is even
+// (they read back as v, ties to even). Out of line: 2,046 doubles of all.
+[[gnu::noinline]] inline decimal at_power_of_two(uint64_t c, int q) {
     using namespace schubfach;
-    uint64_t bits;
-    std::memcpy(&bits, &a, sizeof bits);
-    uint64_t frac = bits & ((uint64_t{1} << 52) - 1);
-    int biased = static_cast<int>(bits >> 52);
-    uint64_t c = biased ? frac | uint64_t{1} << 52 : frac;
-    int q = biased ? biased - 1075 : -1074;
-    // An integer below 2^53 is its own shortest decimal: 131.0 -> 131.
-    if (q < 0 && q > -53 && !(c << (64 + q))) return trimmed(c >> -q, 0);
-
-    // v = c 2^q lies between the midpoints to its neighbours, cbl and cbr
-    // in units of 2^(q-2); the lower is nearer at a power of two. Both
-    // belong to v where c is even: they read back as v, ties to even.
-    bool even = !(c & 1), closer = frac == 0 && biased > 1;
-    uint64_t cb = c << 2, cbl = cb - 2 + closer, cbr = cb + 2;
+    bool even = !(c & 1);
+    uint64_t cb = c << 2, cbl = cb - 1, cbr = cb + 2;
     // 10^k scales v to 16 or 17 digits; h, from 1 to 4, aligns the
     // product's top bits with v 10^-k.
-    int k = closer ? floor_log10_three_quarters_pow2(q) : floor_log10_pow2(q);
+    int k = floor_log10_three_quarters_pow2(q);
     int h = q + floor_log2_pow10(-k) + 1;
     const uint64_t *g = pow10_g[-k - pow10_min];
     uint64_t vbl = round_to_odd(g, cbl << h), vb = round_to_odd(g, cb << h), vbr = round_to_odd(g, cbr << h);
@@ -118,6 +109,92 @@ inline decimal trimmed(uint64_t m, int e) {
     uint64_t mid = 4 * s + 2;
     bool up = vb > mid || (vb == mid && (s & 1));
     return trimmed(s + up, k);
+}
+
+namespace dragonbox {
+
+// The bit of n 10^k just below the point that 2^beta sets, and whether
+// nothing is below it: from the low 128 bits of n times the power.
+//   parity: (n 10^k scaled) mod 2 ... integer: its fraction is 0
+struct parity {
+    bool odd, integer;
+};
+inline parity parity_of(uint64_t n, const uint64_t g[2], int beta) {
+    using schubfach::mul;
+    schubfach::u128 low = mul(n, g[1]);
+    uint64_t high = n * g[0] + low.hi;
+    return {((high >> (64 - beta)) & 1) != 0, ((high << beta) | (low.lo >> (64 - beta))) == 0};
+}
+
+}  // namespace dragonbox
+
+// shortest()'s work, inlined where it is called: Jeon's Dragonbox (2020)
+// away from powers of two. One product of the upper midpoint z with a
+// power of ten gives z's digits to two past the shortest's length, the
+// interval's width comes from the power alone, and the digits one fewer
+// or one more are decided from the remainder; a second, cheaper product
+// only where a remainder ties.
+//   330.912 (0x1.4ae978d4fdf3bp+8): z 10^-14 -> 33091200000000000xxx, the
+//   last three digits within the width: 330912, -3
+[[gnu::always_inline]] inline decimal shortest_of(double a) {
+    using namespace schubfach;
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    uint64_t frac = bits & ((uint64_t{1} << 52) - 1);
+    int biased = static_cast<int>(bits >> 52);
+    uint64_t c = biased ? frac | uint64_t{1} << 52 : frac;
+    int q = biased ? biased - 1075 : -1074;
+    // An integer below 2^53 is its own shortest decimal: 131.0 -> 131.
+    if (q < 0 && q > -53 && !(c << (64 + q))) return trimmed(c >> -q, 0);
+    if (frac == 0 && biased > 1) return at_power_of_two(c, q);
+
+    // kappa = 2: zi = floor(z 10^k) has two digits more than the shortest
+    // may, and delta, the width 2^q 10^k, is from 100 to 999. The
+    // midpoints belong to v where c is even, as they read back as v.
+    constexpr int kappa = 2;
+    bool closed = !(c & 1);
+    uint64_t two_c = c << 1;
+    int minus_k = floor_log10_pow2(q) - kappa, k = -minus_k;
+    int beta = q + floor_log2_pow10(k);
+    // The table's power is its fraction rounded down, plus one: for the
+    // powers that are exact, 10^0 to 10^55, less that one, the rounding up
+    // the method's proof takes.
+    const uint64_t *t = pow10_g[k - pow10_min];
+    const uint64_t g[2] = {t[0], t[1] - (k >= 0 && k <= 55)};
+    uint32_t delta = static_cast<uint32_t>(g[0] >> (63 - beta));
+    u128 hi = mul((two_c | 1) << beta, g[0]);
+    uint64_t lo = mul((two_c | 1) << beta, g[1]).hi;
+    uint64_t mid = hi.lo + lo, zi = hi.hi + (mid < lo);
+    bool z_integer = mid == 0;
+
+    // One digit fewer than zi's last three: s 10^(k+3) where zi's remainder
+    // r lies within the width below z.
+    uint64_t s = zi / 1000;
+    uint32_t r = static_cast<uint32_t>(zi - 1000 * s);
+    if (r < delta) {
+        if (!(r == 0 && z_integer && !closed)) return trimmed(s, minus_k + kappa + 1);
+        // z itself, which does not belong to v.
+        --s, r = 1000;
+    } else if (r == delta) {
+        // At the width exactly: whether the lower midpoint's fraction
+        // is past z's, or it is v's and exact.
+        dragonbox::parity x = dragonbox::parity_of(two_c - 1, g, beta);
+        if (x.odd || (x.integer && closed)) return trimmed(s, minus_k + kappa + 1);
+    }
+
+    // Else the digits of v itself to the next place, rounded to nearest:
+    // dist counts in hundredths of that place from zi less half the width.
+    uint32_t dist = r - delta / 2 + 50;
+    bool approx_odd = ((dist ^ 50) & 1) != 0, divisible = dist % 100 == 0;
+    uint64_t m = s * 10 + dist / 100;
+    if (divisible) {
+        // Two candidates: which v's own fraction picks, by its parity, and
+        // on an exact tie the even one.
+        dragonbox::parity y = dragonbox::parity_of(two_c, g, beta);
+        if (y.odd != approx_odd) --m;
+        else if ((m & 1) && y.integer) --m;
+    }
+    return trimmed(m, minus_k + kappa);
 }
 
 }  // namespace prompt_impl

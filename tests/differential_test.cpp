@@ -500,7 +500,26 @@ TEST(Shortest, IsStdToCharsByteForByte) {
                 check(std::strtod(text, nullptr));
             }
     for (int i = 0; i < 1000000; ++i) check(std::pow(10.0, -3 + 20 * static_cast<double>(rng() >> 11) * 0x1p-53));
-    EXPECT_GT(checked, 3000000);
+    // Every binary exponent, the fraction's ends and random fractions,
+    // half of them with their low bits cleared: integers, and products
+    // with the power of ten that are exact or tie.
+    for (uint64_t e = 0; e < 2047; ++e) {
+        for (uint64_t f : {uint64_t{0}, uint64_t{1}, uint64_t{2}, (uint64_t{1} << 52) - 1, uint64_t{1} << 51}) {
+            double x;
+            uint64_t bits = e << 52 | f;
+            std::memcpy(&x, &bits, sizeof x);
+            check(x);
+        }
+        for (int i = 0; i < 500; ++i) {
+            uint64_t f = rng() >> 12;
+            if (i & 1) f &= ~((uint64_t{1} << (rng() % 52)) - 1);
+            uint64_t bits = e << 52 | f;
+            double x;
+            std::memcpy(&x, &bits, sizeof x);
+            check(x);
+        }
+    }
+    EXPECT_GT(checked, 4000000);
 }
 
 // w 10^q read by from_decimal() against strtod, bit for bit: random doubles
