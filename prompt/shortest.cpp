@@ -192,7 +192,30 @@ void put_integer(char *out, double a, size_t len) {
 
 }  // namespace
 
-// The shorter of "%f" and "%e" with these digits, fixed on a tie:
+namespace {
+
+// The n digits of m at out, n from 1 to 17, and up to 16 bytes of slack
+// past them: fewer than 16 moved to the top of 16, the zeros after them
+// the slack, and a 17th ahead of them.
+//   123, 3 -> "1230000000000000"    12345678901234567, 17 -> "1" "2345678901234567"
+inline void put_at_most17(char *out, uint64_t m, int n) {
+    static constexpr uint64_t up[] = {0, 1000000000000000, 100000000000000, 10000000000000, 1000000000000,
+                                      100000000000, 10000000000, 1000000000, 100000000, 10000000, 1000000,
+                                      100000, 10000, 1000, 100, 10, 1};
+    if (n == 17) {
+        uint64_t top = m / 10000000000000000;
+        out[0] = static_cast<char>('0' + top);
+        put16(out + 1, m - top * 10000000000000000);
+    } else {
+        put16(out, m * up[n]);
+    }
+}
+
+}  // namespace
+
+// The shorter of "%f" and "%e" with these digits, fixed on a tie. The
+// digits go straight to out, which has room for 48: slack past them is
+// overwritten by later text or left out by the length.
 //   24, -1 -> "2.4"   1, 23 -> "1e+23"   15, -5 -> "0.00015"   1, 5 -> "100000"
 size_t put_shortest(char *out, double x) {
     char *o = out;
@@ -207,23 +230,12 @@ size_t put_shortest(char *out, double x) {
     }
     decimal d = shortest_of(std::fabs(x));
     int n = digit_count(d.m), sci = d.e + n - 1;
-    char buf[48];
     // Most numbers a program computes: the point among 2 to 17 digits,
-    // where the fixed form is always the shorter. The digits go straight
-    // to out, fewer than 16 moved to the top of 16 (the zeros after them
-    // are slack), and those past the point one byte on.
-    //   19374358547938212, -14 -> "1" "9374358547938212" -> "193" "." "74358547938212"
+    // where the fixed form is always the shorter; the digits past the
+    // point move one byte on.
+    //   19374358547938212, -14 -> "19374358547938212" -> "193" "." "74358547938212"
     if (d.e < 0 && sci >= 0) {
-        static constexpr uint64_t up[] = {0, 1000000000000000, 100000000000000, 10000000000000, 1000000000000,
-                                          100000000000, 10000000000, 1000000000, 100000000, 10000000, 1000000,
-                                          100000, 10000, 1000, 100, 10, 1};
-        if (n == 17) {
-            uint64_t top = d.m / 10000000000000000;
-            o[0] = static_cast<char>('0' + top);
-            put16(o + 1, d.m - top * 10000000000000000);
-        } else {
-            put16(o, d.m * up[n]);
-        }
+        put_at_most17(o, d.m, n);
         char frac[16];
         std::memcpy(frac, o + sci + 1, 16);
         std::memcpy(o + sci + 2, frac, 16);
@@ -233,35 +245,26 @@ size_t put_shortest(char *out, double x) {
     // Lengths without the sign: "d.ddde+XX", and the fixed form.
     int exp_len = sci <= -100 || sci >= 100 ? 3 : 2;
     int sci_len = n + (n > 1) + 2 + exp_len;
-    int fixed_len = d.e >= 0 ? n + d.e : sci >= 0 ? n + 1 : 1 - sci + n;
-    // Every copy below moves 24 bytes, the digits and slack that later
-    // text overwrites or the length leaves out: out has room for 48.
-    // Nothing but the digits is read from buf: where slack is copied
-    // past them, later text overwrites it or the length leaves it out.
-    const char *dig = count_digits(buf, d.m, n);
+    int fixed_len = d.e >= 0 ? n + d.e : 1 - sci + n;
     if (fixed_len <= sci_len) {
         if (d.e > 0) {
             // The fixed form of an integer holds its exact digits, as %f
             // would: 5088143117563430912, not ...431000. As long.
             put_integer(o, std::fabs(x), static_cast<size_t>(fixed_len));
         } else if (d.e == 0) {
-            std::memcpy(o, dig, 24);
-        } else if (sci >= 0) {
-            // 12345, -2 -> "123" "." "45"
-            std::memcpy(o, dig, 24);
-            std::memcpy(o + sci + 2, dig + sci + 1, 24);
-            o[sci + 1] = '.';
+            put_at_most17(o, d.m, n);
         } else {
-            // 15, -5 -> "0." "00" "15"
-            std::memcpy(o, "0.00000", 8);
-            if (-sci - 1 > 5) std::memset(o + 2, '0', static_cast<size_t>(-sci - 1));
-            std::memcpy(o + 1 - sci, dig, 24);
+            // 15, -5 -> "0." "00" "15": three zeros at most, past which
+            // the exponent is the shorter.
+            std::memcpy(o, "0.000", 5);
+            put_at_most17(o + 1 - sci, d.m, n);
         }
         return static_cast<size_t>(o + fixed_len - out);
     }
-    o[0] = dig[0];
+    // 12345, 20 -> "11234" -> "1.2345" "e+24"
+    put_at_most17(o + 1, d.m, n);
+    o[0] = o[1];
     o[1] = '.';
-    std::memcpy(o + 2, dig + 1, 24);
     o += n > 1 ? n + 1 : 1;
     *o++ = 'e';
     *o++ = sci < 0 ? '-' : '+';
