@@ -35,8 +35,10 @@ bool csv_field(std::string_view line, const char *p, double *v, std::string_view
 inline int read_numbers(std::string_view line, double *v, int most, std::string_view *echo, const char *readable) {
     const char *p = line.data(), *end = p + line.size();
     for (int i = 0; i < most; ++i) {
-        bool shortest;
-        const char *stop = scan_decimal(p, end, v + i, &shortest, readable);
+        // Only the four dimensions are echoed: the rest need not be
+        // asked whether their text is their shortest.
+        bool shortest = false;
+        const char *stop = scan_decimal(p, end, v + i, i < 4 ? &shortest : nullptr, readable);
         if (stop && (stop == end || *stop == ',') && stop - p < 512) {
             if (echo && i < 4) echo[i] = shortest ? std::string_view(p, static_cast<size_t>(stop - p)) : std::string_view();
         } else if (!csv_field(line, p, v + i, echo && i < 4 ? echo + i : nullptr, &stop)) {

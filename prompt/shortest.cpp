@@ -1,8 +1,10 @@
-// The shortest decimal of a double, by Giulietti's Schubfach (2020): one
-// 128-bit power of ten scales the double and its two neighbours' midpoints
-// at once, and at most two comparisons choose the digits, with no loop
-// over candidates and no big numbers. libstdc++'s Ryu costs about three
-// times as much per number, which every row of --csv pays nine times.
+// The shortest decimal of a double and its text, and a decimal of up to
+// 19 digits read back: each by one 128-bit power of ten from one table,
+// with no loop over candidates and no big numbers. The digits are
+// Dragonbox's (shortest_of.h), their text goes sixteen digits at a time
+// straight to where it stands; a number costs about 210 instructions,
+// where libstdc++'s std::to_chars (Ryu) takes some 570 and fmt's 450
+// (bench/writer), and every row of --csv pays it ten times.
 #include "shortest.h"
 
 #include <bit>

@@ -1,7 +1,7 @@
-// The shortest digits of a double, by Giulietti's Schubfach (2020), as an
-// inline function for the readers and writers that call it once a number:
-// shortest() in shortest.h is the same, out of line. Internal; not
-// installed.
+// The shortest digits of a double, by Jeon's Dragonbox (2020), and at
+// powers of two by Giulietti's Schubfach (2020), as an inline function for
+// the readers and writers that call it once a number: shortest() in
+// shortest.h is the same, out of line. Internal; not installed.
 #ifndef PROMPT_SHORTEST_OF_H
 #define PROMPT_SHORTEST_OF_H
 
@@ -80,7 +80,7 @@ inline decimal trimmed(uint64_t m, int e) {
 // At a power of two, where the lower neighbour is nearer than the upper,
 // by Schubfach: v = c 2^q lies between the midpoints to its neighbours,
 // cbl and cbr in units of 2^(q-2), and both belong to v where c is even
-// (they read back as v, ties to even). Out of line: 2,046 doubles of all.
+// (they read back as v, ties to even). Out of line: 2,045 doubles of all.
 [[gnu::noinline]] inline decimal at_power_of_two(uint64_t c, int q) {
     using namespace schubfach;
     bool even = !(c & 1);
@@ -113,9 +113,9 @@ inline decimal trimmed(uint64_t m, int e) {
 
 namespace dragonbox {
 
-// The bit of n 10^k just below the point that 2^beta sets, and whether
-// nothing is below it: from the low 128 bits of n times the power.
-//   parity: (n 10^k scaled) mod 2 ... integer: its fraction is 0
+// n 2^(q-1) 10^k, for n a point in halves of v's last place (2c - 1,
+// the lower midpoint; 2c, v): whether its integer part is odd, and
+// whether it is an integer, from the low 128 bits of n times the power.
 struct parity {
     bool odd, integer;
 };
