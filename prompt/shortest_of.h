@@ -131,11 +131,11 @@ inline parity parity_of(uint64_t n, const uint64_t g[2], int beta) {
 // shortest()'s work, inlined where it is called: Jeon's Dragonbox (2020)
 // away from powers of two. One product of the upper midpoint z with a
 // power of ten gives z's digits to two past the shortest's length, the
-// interval's width comes from the power alone, and the digits one fewer
-// or one more are decided from the remainder; a second, cheaper product
-// only where a remainder ties.
-//   330.912 (0x1.4ae978d4fdf3bp+8): z 10^-14 -> 33091200000000000xxx, the
-//   last three digits within the width: 330912, -3
+// interval's width comes from the power alone, and the remainder decides
+// between three digits fewer and two; a second, cheaper product only
+// where a remainder ties.
+//   330.912: z 10^16 -> zi 3309120000000000061, width 568; 61 is within
+//   it, so 3309120000000000 10^-13 is in, and it is 330912, -3
 [[gnu::always_inline]] inline decimal shortest_of(double a) {
     using namespace schubfach;
     uint64_t bits;
@@ -149,8 +149,9 @@ inline parity parity_of(uint64_t n, const uint64_t g[2], int beta) {
     if (frac == 0 && biased > 1) return at_power_of_two(c, q);
 
     // kappa = 2: zi = floor(z 10^k) has two digits more than the shortest
-    // may, and delta, the width 2^q 10^k, is from 100 to 999. The
-    // midpoints belong to v where c is even, as they read back as v.
+    // may, and delta, the width 2^q 10^k, is from 100 to 999; beta aligns
+    // the product's top bits with z 10^k. The midpoints belong to v where
+    // c is even, as they read back as v.
     constexpr int kappa = 2;
     bool closed = !(c & 1);
     uint64_t two_c = c << 1;
@@ -167,8 +168,8 @@ inline parity parity_of(uint64_t n, const uint64_t g[2], int beta) {
     uint64_t mid = hi.lo + lo, zi = hi.hi + (mid < lo);
     bool z_integer = mid == 0;
 
-    // One digit fewer than zi's last three: s 10^(k+3) where zi's remainder
-    // r lies within the width below z.
+    // zi without its last three digits, s 10^(3 - k), where it lies within
+    // the width below z: zi's remainder r is less than delta.
     uint64_t s = zi / 1000;
     uint32_t r = static_cast<uint32_t>(zi - 1000 * s);
     if (r < delta) {
@@ -182,8 +183,9 @@ inline parity parity_of(uint64_t n, const uint64_t g[2], int beta) {
         if (x.odd || (x.integer && closed)) return trimmed(s, minus_k + kappa + 1);
     }
 
-    // Else the digits of v itself to the next place, rounded to nearest:
-    // dist counts in hundredths of that place from zi less half the width.
+    // Else v itself to the place 10^(2 - k), rounded to nearest: v lies
+    // r - delta / 2 of zi's units past s 10^(3 - k), half the width below
+    // z, and dist adds half a place (50 units) to round.
     uint32_t dist = r - delta / 2 + 50;
     bool approx_odd = ((dist ^ 50) & 1) != 0, divisible = dist % 100 == 0;
     uint64_t m = s * 10 + dist / 100;
