@@ -192,10 +192,6 @@ void put_integer(char *out, double a, size_t len) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The n digits of m at out, n from 1 to 17, and up to 16 bytes of slack
 // past them: fewer than 16 moved to the top of 16, the zeros after them
 // the slack, and a 17th ahead of them.
@@ -263,7 +259,7 @@ size_t put_shortest(char *out, double x) {
         }
         return static_cast<size_t>(o + fixed_len - out);
     }
-    // 12345, 20 -> "11234" -> "1.2345" "e+24"
+    // 12345, 20 -> "?12345" -> "112345" -> "1.2345" "e+24"
     put_at_most17(o + 1, d.m, n);
     o[0] = o[1];
     o[1] = '.';
