@@ -503,20 +503,18 @@ TEST(Shortest, IsStdToCharsByteForByte) {
     // Every binary exponent, the fraction's ends and random fractions,
     // half of them with their low bits cleared: integers, and products
     // with the power of ten that are exact or tie.
+    auto check_bits = [&](uint64_t bits) {
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        check(x);
+    };
     for (uint64_t e = 0; e < 2047; ++e) {
-        for (uint64_t f : {uint64_t{0}, uint64_t{1}, uint64_t{2}, (uint64_t{1} << 52) - 1, uint64_t{1} << 51}) {
-            double x;
-            uint64_t bits = e << 52 | f;
-            std::memcpy(&x, &bits, sizeof x);
-            check(x);
-        }
+        for (uint64_t f : {uint64_t{0}, uint64_t{1}, uint64_t{2}, (uint64_t{1} << 52) - 1, uint64_t{1} << 51})
+            check_bits(e << 52 | f);
         for (int i = 0; i < 500; ++i) {
             uint64_t f = rng() >> 12;
             if (i & 1) f &= ~((uint64_t{1} << (rng() % 52)) - 1);
-            uint64_t bits = e << 52 | f;
-            double x;
-            std::memcpy(&x, &bits, sizeof x);
-            check(x);
+            check_bits(e << 52 | f);
         }
     }
     EXPECT_GT(checked, 4000000);
