@@ -19,6 +19,10 @@ inline double leg(double a, double b) {
     return std::sqrt(d) * std::sqrt(s);
 }
 
+// sqrt(a^2 - b^2), or 0 where |b| reaches a: a point's height on a
+// circle of radius a at b across, at any scale.
+inline double rise(double a, double b) { return std::fabs(b) < a ? leg(a, b) : 0; }
+
 // The bottom edge's distance across from the cylinder's axis in the slice
 // y along the crank pin: the circle of radius half_bore.
 inline double edge_x(double half_bore, double y) { return leg(half_bore, y); }

@@ -314,7 +314,7 @@ double greatest(F f) {
 void pins(const crank &k, double theta, pt *p, pt *gp, double g = 0) {
     double s = std::sin(theta), c = std::cos(theta), x = k.radius * s;
     *p = {x, k.radius * c};
-    *gp = {g, k.radius * c + (std::fabs(x - g) < k.length ? leg(k.length, x - g) : 0)};
+    *gp = {g, k.radius * c + rise(k.length, x - g)};
 }
 
 // The root of the increasing f from x0 (f and its rate there, by f),

@@ -25,10 +25,6 @@ struct shape {
     double g = 0, c = 0;  // with offsets: the gudgeon pin's line, and the cylinder's axis at -c
 };
 
-// sqrt(a^2 - b^2), or 0 where |b| reaches a: a point's height on a
-// circle of radius a at b across, at any scale.
-double rise(double a, double b) { return std::fabs(b) < a ? leg(a, b) : 0; }
-
 struct pose {
     pt P, G;  // crank pin and gudgeon pin
 };

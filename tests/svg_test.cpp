@@ -121,10 +121,9 @@ TEST(Svg, GoldenPictures) {
 std::string shapes_of(const std::string &svg) {
     std::string out;
     for (size_t at = svg.find("<line"), end; at < svg.size(); at = end + 1) {
-        end = std::min(svg.find('\n', at), svg.size());
-        std::string line = svg.substr(at, end - at);
-        if (line.rfind("<text", 0) == 0) end = std::min(svg.find('\n', svg.find("</text>", at)), svg.size());
-        else if (line.find('<') == 0 && line.rfind("<LF", 0) != 0) out += line.substr(0, line.find("<LF")) + "\n";
+        bool text = svg.compare(at, 5, "<text") == 0;
+        end = std::min(svg.find('\n', text ? svg.find("</text>", at) : at), svg.size());
+        if (!text && svg[at] == '<') out += svg.substr(at, end - at) + "\n";
     }
     return out;
 }
