@@ -96,6 +96,20 @@ beam_jet beam_at(double L, double r, double H, double w, double x, angle a) {
     return beam_at(L, r, H, w, x, a.s, a.c);
 }
 
+// Whether Newton's steps have settled, from the last step d and the one
+// before it, prev, in lengths and angles of order 1: below 2^-44, or with
+// the next step foretold below 2^-60. Where they converge as Newton's do,
+// the next is about d (d / prev)^2 (1e-6, then 1e-12, then 1e-24), and
+// the step that would only confirm the angle to its last bit is not
+// taken. Where they only shrink by a ratio (a flat least), that foretells
+// the next step as ratio^2 d against its true ratio d: a step of 2^-44 or
+// more is taken as settled only at a ratio below 2^-8, with at most 2^-52
+// to go. Before a second step, prev is NaN, and only the first test holds.
+inline bool settled(double d, double prev) {
+    double a = std::fabs(d);
+    return a <= 0x1p-44 || (a < std::fabs(prev) && a * (d / prev) * (d / prev) <= 0x1p-60);
+}
+
 // The beam's least past the corner, by Newton's method on
 // F = (v^2 + (y - y_f)^2) / 2 over the crank angle and y together, from
 // the face's least (theta_f, y_f); the crank angle held at an end of the
@@ -103,14 +117,14 @@ beam_jet beam_at(double L, double r, double H, double w, double x, angle a) {
 // dimension. False where it does not settle, or settles off the line's
 // branch, the crossing or the corner's range; the careful search decides
 // then.
-bool beam_corner(const crank &k, double w, double y_f, double s_f, const turn &face, part_least *out) {
+bool beam_corner(const crank &k, double w, double y_f, double s_f, const turn &face, angle start, part_least *out) {
     double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter / 2});
     double L = k.length / M, r = k.radius / M, H = k.height / M, R = k.diameter / 2 / M, yf = y_f / M, ww = w / M;
     bool at_end = face.theta <= face.from || face.theta >= face.to;
-    angle a = at(face.theta);
-    double y = yf;
-    bool settled = false;
-    for (int i = 0; i < 40 && !settled; ++i) {
+    angle a = start;
+    double y = yf, prev = NAN;
+    bool done = false;
+    for (int i = 0; i < 40 && !done; ++i) {
         double x = edge_x(R, y), k1 = -y / x, k2 = -R * R / (x * x * x);
         beam_jet j = beam_at(L, r, H, ww, x, a);
         double vy = j.q * k1;
@@ -127,9 +141,10 @@ bool beam_corner(const crank &k, double w, double y_f, double s_f, const turn &f
         }
         a = stepped(a, dt), y += dy;
         if (!(y >= yf && y < R && a.theta >= face.from && a.theta <= face.to)) return false;
-        settled = std::fabs(dt) <= 0x1p-44 && std::fabs(dy) <= 0x1p-44;
+        double step = std::max(std::fabs(dt), std::fabs(dy));
+        done = settled(step, prev), prev = step;
     }
-    if (!settled) return false;
+    if (!done) return false;
     double theta = a.theta;
     beam_jet j = beam_at(L, r, H, ww, edge_x(R, y), at(theta));
     double d = y - yf, g = std::hypot(j.v, d);
@@ -144,27 +159,29 @@ bool beam_corner(const crank &k, double w, double y_f, double s_f, const turn &f
 // a little nearer. False where it does not settle inside the crossing on
 // the line's branch, below the plane's angle's own clearance; least() on
 // the slice decides then.
-bool face_least(const crank &k, const turn &t, double w, double y_f, turn *face) {
+bool face_least(const crank &k, const turn &t, double w, double y_f, turn *face, angle *exact) {
     if (!(t.theta > t.from && t.theta < t.to)) return false;
     double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter / 2});
     double L = k.length / M, r = k.radius / M, H = k.height / M, x = edge_x(k.diameter / 2, y_f) / M, ww = w / M;
     angle a = at(t.theta);
     beam_jet j = beam_at(L, r, H, ww, x, a);
-    double start = j.v;
+    double start = j.v, prev = NAN;
     for (int i = 0; i < 20; ++i) {
         if (i) j = beam_at(L, r, H, ww, x, a);
         if (!(j.dd > 0)) return false;
         double d = j.d / j.dd;
         a = stepped(a, -d);
         if (!(a.theta > t.from && a.theta < t.to)) return false;
-        if (std::fabs(d) <= 0x1p-44) {
-            beam_jet there = beam_at(L, r, H, ww, x, at(a.theta));
+        if (settled(d, prev)) {
+            *exact = at(a.theta);
+            beam_jet there = beam_at(L, r, H, ww, x, *exact);
             if (!(there.along > 0) || !(there.v <= start)) return false;
             *face = t;
             face->theta = a.theta;
             face->clearance = (there.v + ww) * M;
             return true;
         }
+        prev = d;
     }
     return false;
 }
@@ -172,13 +189,14 @@ bool face_least(const crank &k, const turn &t, double w, double y_f, turn *face)
 part_least beam_solid(const crank &k, const turn &t, const outline &o) {
     double R = k.diameter / 2, y_f = std::fabs(o.offset) + o.beam_thickness / 2, w = o.width / 2, sign = side_of(o);
     turn face;
-    if (!face_least(k, t, w, y_f, &face)) face = least(in_slice(k, edge_x(R, y_f)));
+    angle start;
+    if (!face_least(k, t, w, y_f, &face, &start)) face = least(in_slice(k, edge_x(R, y_f))), start = at(face.theta);
     face.from = t.from, face.to = t.to;
     double s_f = face.clearance - w;
     part_least at_face{face.theta, s_f, sign * y_f};
     if (!(s_f > 0)) return at_face;
     part_least corner;
-    if (beam_corner(k, w, y_f, s_f, face, &corner) && corner.clearance <= s_f) {
+    if (beam_corner(k, w, y_f, s_f, face, start, &corner) && corner.clearance <= s_f) {
         corner.y *= sign;
         return corner;
     }
@@ -216,7 +234,9 @@ part_least big_end_from(const crank &k, const turn &t, const outline &o, double 
 bool big_end_corner(const crank &k, const turn &t, const outline &o, double y_f, double s_f, part_least *out) {
     double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter / 2});
     double r = k.radius / M, H = k.height / M, R = k.diameter / 2 / M, yf = y_f / M, rho = (k.radius + o.big_end) / M;
-    if (!(H > 0) || !(std::atan2(R, H) <= t.to)) return false;
+    // Above the crank centre the edge lies within 90 degrees of top dead
+    // centre, so a crossing past that reaches it without the arctangent.
+    if (!(H > 0) || !(t.to > 1.6 || std::atan2(R, H) <= t.to)) return false;
     double C = R * R + H * H, far = std::min(yf + s_f / M, R);
     if (!(C - far * far > r * r)) return false;
     double to_c = std::sqrt(C), to_p = std::hypot(yf, rho), y = yf * to_c / to_p;
@@ -236,10 +256,11 @@ part_least big_end_careful(const crank &k, const turn &t, const outline &o, part
 
 // Whether the pin points at every edge point from the axis out to y in
 // the crossing, and each lies beyond the pin's circle: there the big end's
-// clearance falls as the edge point moves out from the axis.
+// clearance falls as the edge point moves out from the axis. (The edge
+// within 90 degrees, as in big_end_corner().)
 bool pin_points_out_to(const crank &k, const turn &t, double y) {
     double R = k.diameter / 2, x = edge_x(R, y);
-    return k.height > 0 && std::atan2(R, k.height) <= t.to && std::hypot(x, k.height) > k.radius;
+    return k.height > 0 && (t.to > 1.6 || std::atan2(R, k.height) <= t.to) && std::hypot(x, k.height) > k.radius;
 }
 
 part_least big_end_solid(const crank &k, const turn &t, const outline &o) {
@@ -321,10 +342,14 @@ void pins(const crank &k, double theta, pt *p, pt *gp, double g = 0) {
 // kept within [lo, hi] where f changes sign: Newton's steps, halving
 // where one leaves the bracket; false where f gives no number. A step
 // below x's last bit is the root: x is also the bracket's end then, and
-// halving from there would walk back to it from the far end.
+// halving from there would walk back to it from the far end. So is a
+// Newton's step after which the next is foretold below a sixteenth of
+// x's last bit, as settled() foretells it (16, then 2e-3, then 2e-11 of
+// x = 173: the next, 3e-27, is not taken, nor the steps of a unit in the
+// last place that f's rounding would go on to ask for).
 template <class F>
 bool rising_root(F f, double x0, double lo, double hi, double *root) {
-    double x = x0;
+    double x = x0, last = NAN;
     for (int i = 0; i < 200; ++i) {
         double rate, v = f(x, &rate);
         if (v != v) return false;
@@ -332,9 +357,15 @@ bool rising_root(F f, double x0, double lo, double hi, double *root) {
         (v < 0 ? lo : hi) = x;
         double next = rate > 0 ? x - v / rate : NAN;
         if (next == x) break;
-        if (!(next > lo && next < hi)) next = lo + (hi - lo) / 2;
+        bool newton = next > lo && next < hi;
+        if (!newton) next = lo + (hi - lo) / 2;
         if (next == x || hi - lo <= 0x1p-50 * std::fabs(x)) break;
+        double step = next - x;
         x = next;
+        if (newton && std::fabs(step) < std::fabs(last) &&
+            std::fabs(step) * (step / last) * (step / last) <= 0x1p-56 * std::fabs(x))
+            break;
+        last = newton ? step : NAN;
     }
     *root = x;
     return true;
@@ -351,13 +382,17 @@ bool beam_least_from(const crank &k, double w, double x, double z, angle *from, 
     double M = std::max({k.length, k.radius, std::fabs(z), x});
     double L = k.length / M, r = k.radius / M, Z = z / M, X = x / M, ww = w / M;
     angle a = *from;
+    double prev = NAN;
     for (int i = 0; i < 12; ++i) {
         beam_jet j = beam_at(L, r, Z, ww, X, a);
         if (!(j.dd > 0)) return false;
         double d = j.d / j.dd;
         a = stepped(a, -d);
         if (!(a.theta > 0 && a.theta < pi)) return false;
-        if (std::fabs(d) > 0x1p-44) continue;
+        if (!settled(d, prev)) {
+            prev = d;
+            continue;
+        }
         angle exact = at(a.theta);
         beam_jet there = beam_at(L, r, Z, ww, X, exact);
         double pz = r * exact.c, gz = pz + L * there.q;
