@@ -56,7 +56,9 @@ struct beam_jet {
     double v, d, dd, q, dq, along;  // along: (E - P) . (G - P), below 0 where the foot is off the rod
 };
 
-beam_jet beam_at(double L, double r, double H, double w, double x, double s, double c) {
+// Inlined into each search: called at every step, its call and copies
+// came to a third of what it computes.
+[[gnu::always_inline]] inline beam_jet beam_at(double L, double r, double H, double w, double x, double s, double c) {
     double rho = r / L;
     double q = std::sqrt((1 - rho * s) * (1 + rho * s));
     double q1 = -rho * rho * s * c / q;
@@ -92,7 +94,7 @@ inline angle stepped(angle a, double d) {
     return {a.theta + d, a.s * cd + a.c * sd, a.c * cd - a.s * sd};
 }
 
-beam_jet beam_at(double L, double r, double H, double w, double x, angle a) {
+[[gnu::always_inline]] inline beam_jet beam_at(double L, double r, double H, double w, double x, angle a) {
     return beam_at(L, r, H, w, x, a.s, a.c);
 }
 
