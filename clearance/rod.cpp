@@ -112,19 +112,57 @@ inline bool settled(double d, double prev) {
     return a <= 0x1p-44 || (a < std::fabs(prev) && a * (d / prev) * (d / prev) <= 0x1p-60);
 }
 
+// The beam's least in the slice of its far face, at the library's sine
+// and cosine: its angle, and the jet there over the largest dimension;
+// v is NaN where only the angle is known.
+struct face_jet {
+    angle a;
+    double v, q, dq, dd;
+};
+
+// Where the least past the corner lies, near enough for Newton's method
+// on both to settle in two steps where it takes four from the face: the
+// slices' least s(x) to second order about the face's, s = v, s' = q
+// (the envelope's), s'' = -dq^2 / dd (its angle moves by -dq / dd per x),
+// and the least over y of s(x(y))^2 + (y - y_f)^2 on that alone. Its start
+// takes the edge to second order too, x(y_f + d) = x_f + k1 d + k2 d^2 / 2,
+// so that s = v + a d + b d^2 / 2, and the least is at the root of the
+// cubic (v + a d + b d^2 / 2)(a + b d) + d: two of Newton's steps from 0
+// on that, and one more on the edge itself, take d from the 2% that the
+// first misses to about 1e-8 of a dimension. Held at an end of the
+// crossing, the angle stays and s is linear in x. The face's own where
+// the model does not settle past it.
+void corner_start(double R, double yf, const face_jet &f, bool at_end, angle *a, double *y) {
+    double xf = edge_x(R, yf), k1 = -yf / xf, k2 = -R * R / (xf * xf * xf);
+    double moves = at_end ? 0 : -f.dq / f.dd, s2 = f.dq * moves;
+    double va = f.q * k1, vb = f.q * k2 + s2 * k1 * k1;
+    double c0 = f.v * va, c1 = va * va + f.v * vb + 1, c2 = 1.5 * va * vb, c3 = vb * vb / 2;
+    if (!(c1 > 0)) return;
+    double d = -c0 / c1, rate = c1 + d * (2 * c2 + 3 * c3 * d);
+    if (rate > 0) d -= (c0 + d * (c1 + d * (c2 + d * c3))) / rate;
+    if (!(d >= 0 && yf + d < R)) return;
+    // On the edge itself: s(x(y))^2 + d^2 by its first and second derivatives.
+    double at = yf + d, x = edge_x(R, at), dx = x - xf, e1 = -at / x, e2 = -R * R / (x * x * x);
+    double v = f.v + dx * (f.q + s2 / 2 * dx), v1 = f.q + s2 * dx;
+    double g = v * v1 * e1 + d, h = v1 * e1 * (v1 * e1) + v * (s2 * e1 * e1 + v1 * e2) + 1;
+    if (h > 0 && d - g / h >= 0 && yf + d - g / h < R) d -= g / h, dx = edge_x(R, yf + d) - xf;
+    *a = stepped(*a, moves * dx), *y = yf + d;
+}
+
 // The beam's least past the corner, by Newton's method on
 // F = (v^2 + (y - y_f)^2) / 2 over the crank angle and y together, from
-// the face's least (theta_f, y_f); the crank angle held at an end of the
-// crossing where the face's least lies there. Lengths over the largest
-// dimension. False where it does not settle, or settles off the line's
-// branch, the crossing or the corner's range; the careful search decides
-// then.
-bool beam_corner(const crank &k, double w, double y_f, double s_f, const turn &face, angle start, part_least *out) {
+// corner_start()'s, or else the face's least (theta_f, y_f); the crank
+// angle held at an end of the crossing where the face's least lies there.
+// Lengths over the largest dimension. False where it does not settle, or
+// settles off the line's branch, the crossing or the corner's range; the
+// careful search decides then.
+bool beam_corner(const crank &k, double w, double y_f, double s_f, const turn &face, const face_jet &f, part_least *out) {
     double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter / 2});
     double L = k.length / M, r = k.radius / M, H = k.height / M, R = k.diameter / 2 / M, yf = y_f / M, ww = w / M;
     bool at_end = face.theta <= face.from || face.theta >= face.to;
-    angle a = start;
+    angle a = f.a;
     double y = yf, prev = NAN;
+    if (f.v == f.v) corner_start(R, yf, f, at_end, &a, &y);
     bool done = false;
     for (int i = 0; i < 40 && !done; ++i) {
         double x = edge_x(R, y), k1 = -y / x, k2 = -R * R / (x * x * x);
@@ -161,7 +199,7 @@ bool beam_corner(const crank &k, double w, double y_f, double s_f, const turn &f
 // a little nearer. False where it does not settle inside the crossing on
 // the line's branch, below the plane's angle's own clearance; least() on
 // the slice decides then.
-bool face_least(const crank &k, const turn &t, double w, double y_f, turn *face, angle *exact) {
+bool face_least(const crank &k, const turn &t, double w, double y_f, turn *face, face_jet *jet) {
     if (!(t.theta > t.from && t.theta < t.to)) return false;
     double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter / 2});
     double L = k.length / M, r = k.radius / M, H = k.height / M, x = edge_x(k.diameter / 2, y_f) / M, ww = w / M;
@@ -175,9 +213,10 @@ bool face_least(const crank &k, const turn &t, double w, double y_f, turn *face,
         a = stepped(a, -d);
         if (!(a.theta > t.from && a.theta < t.to)) return false;
         if (settled(d, prev)) {
-            *exact = at(a.theta);
-            beam_jet there = beam_at(L, r, H, ww, x, *exact);
+            angle exact = at(a.theta);
+            beam_jet there = beam_at(L, r, H, ww, x, exact);
             if (!(there.along > 0) || !(there.v <= start)) return false;
+            *jet = {exact, there.v, there.q, there.dq, there.dd};
             *face = t;
             face->theta = a.theta;
             face->clearance = (there.v + ww) * M;
@@ -191,8 +230,9 @@ bool face_least(const crank &k, const turn &t, double w, double y_f, turn *face,
 part_least beam_solid(const crank &k, const turn &t, const outline &o) {
     double R = k.diameter / 2, y_f = std::fabs(o.offset) + o.beam_thickness / 2, w = o.width / 2, sign = side_of(o);
     turn face;
-    angle start;
-    if (!face_least(k, t, w, y_f, &face, &start)) face = least(in_slice(k, edge_x(R, y_f))), start = at(face.theta);
+    face_jet start;
+    if (!face_least(k, t, w, y_f, &face, &start))
+        face = least(in_slice(k, edge_x(R, y_f))), start = {at(face.theta), NAN, NAN, NAN, NAN};
     face.from = t.from, face.to = t.to;
     double s_f = face.clearance - w;
     part_least at_face{face.theta, s_f, sign * y_f};
