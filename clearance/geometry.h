@@ -109,6 +109,9 @@ struct turn {
     double theta;       // where the clearance is least
     double phi;         // the rod's lean from the axis there, L sin(phi) = r sin(theta)
     double clearance;   // the least clearance
+    // The library's sine and cosine of theta where the search had them, for
+    // a search that starts there: they hold while trig_of == theta.
+    double sin_theta = 0, cos_theta = 0, trig_of = NAN;
 };
 
 // Why there is no least clearance over a turn, written into *m, or

@@ -80,6 +80,10 @@ struct angle {
 
 angle at(double theta) { return {theta, std::sin(theta), std::cos(theta)}; }
 
+// The least's angle, with the sine and cosine its search left where they
+// are still its own.
+angle at(const turn &t) { return t.trig_of == t.theta ? angle{t.theta, t.sin_theta, t.cos_theta} : at(t.theta); }
+
 // The angle moved on by a Newton step d: a small step turns the sine and
 // cosine by the first terms of their series (to about 2^-58 for |d| below
 // 2^-5), at a tenth of the cost of calling them. They drift a few units
@@ -203,7 +207,7 @@ bool face_least(const crank &k, const turn &t, double w, double y_f, turn *face,
     if (!(t.theta > t.from && t.theta < t.to)) return false;
     double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter / 2});
     double L = k.length / M, r = k.radius / M, H = k.height / M, x = edge_x(k.diameter / 2, y_f) / M, ww = w / M;
-    angle a = at(t.theta);
+    angle a = at(t);
     beam_jet j = beam_at(L, r, H, ww, x, a);
     double start = j.v, prev = NAN;
     for (int i = 0; i < 20; ++i) {
@@ -218,7 +222,7 @@ bool face_least(const crank &k, const turn &t, double w, double y_f, turn *face,
             if (!(there.along > 0) || !(there.v <= start)) return false;
             *jet = {exact, there.v, there.q, there.dq, there.dd};
             *face = t;
-            face->theta = a.theta;
+            face->theta = a.theta, face->sin_theta = exact.s, face->cos_theta = exact.c, face->trig_of = a.theta;
             face->clearance = (there.v + ww) * M;
             return true;
         }
@@ -232,7 +236,7 @@ part_least beam_solid(const crank &k, const turn &t, const outline &o) {
     turn face;
     face_jet start;
     if (!face_least(k, t, w, y_f, &face, &start))
-        face = least(in_slice(k, edge_x(R, y_f))), start = {at(face.theta), NAN, NAN, NAN, NAN};
+        face = least(in_slice(k, edge_x(R, y_f))), start = {at(face), NAN, NAN, NAN, NAN};
     face.from = t.from, face.to = t.to;
     double s_f = face.clearance - w;
     part_least at_face{face.theta, s_f, sign * y_f};
@@ -469,7 +473,7 @@ bool band_reach(const crank &k, double w, double x, double from, double *across,
             !beam_least_from(k, w, c.diameter / 2, c.height, &last, &v, &cos_lean, &sin_lean)) {
             if (no_turn(c, &m)) return by_height && c.height > k.height ? R : NAN;
             turn t = least(c);
-            last = at(t.theta), v = t.clearance - w, cos_lean = std::cos(t.phi), sin_lean = std::sin(t.phi);
+            last = at(t), v = t.clearance - w, cos_lean = std::cos(t.phi), sin_lean = std::sin(t.phi);
         }
         *rate = by_height ? sin_lean : cos_lean;
         return v;

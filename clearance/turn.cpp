@@ -183,8 +183,10 @@ const char *no_least(const turn &t) {
 }
 
 const char *over_a_turn(const crank &k, turn *t, reason *m) {
-    *t = turn{};
-    if (const char *why = no_turn(k, m)) return why;
+    if (const char *why = no_turn(k, m)) {
+        *t = turn{};
+        return why;
+    }
     *t = least(k);
     return no_least(*t);
 }
@@ -408,6 +410,7 @@ bool fast_least(const crank &k, const unit &u, turn *t) {
     // And the foot on the rod there, by more than along()'s rounding.
     if (!foot_known && !(along(u, r.s, r.c, r.q) > (std::fabs(u.h) + u.r + u.k) * 0x1p-40)) return false;
     t->theta = r.theta;
+    t->sin_theta = r.s, t->cos_theta = r.c, t->trig_of = r.theta;
     t->clearance = times2(line_dist(u, r.s, r.c, r.q), u.e);
     t->phi = std::atan2(u.rho * r.s, r.q);
     return true;
@@ -485,8 +488,9 @@ turn careful(unit u, turn t) {
     t.clearance = times2(at(u, best), u.e);
     // The rod leans from the axis by phi: L sin(phi) = r sin(theta), and
     // cos(phi) = q, which keeps its digits where the sine is near 1.
-    double s = std::sin(best);
-    t.phi = std::atan2(u.rho * s, lean_cos(u, s, std::cos(best)));
+    double s = std::sin(best), c = std::cos(best);
+    t.phi = std::atan2(u.rho * s, lean_cos(u, s, c));
+    t.sin_theta = s, t.cos_theta = c, t.trig_of = best;
     return t;
 }
 
