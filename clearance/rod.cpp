@@ -310,16 +310,29 @@ bool pin_points_out_to(const crank &k, const turn &t, double y) {
 }
 
 part_least big_end_solid(const crank &k, const turn &t, const outline &o) {
-    double y_f = std::fabs(o.offset) + o.thickness / 2, sign = side_of(o);
-    part_least at_face = big_end_in_slice(k, t, o.big_end, sign * y_f), corner;
+    double y_f = std::fabs(o.offset) + o.thickness / 2, sign = side_of(o), x_f = edge_x(k.diameter / 2, y_f);
+    // Where the crossing runs from top dead centre past 90 degrees and the
+    // edge is above the crank centre, the pin points at the face's edge
+    // point within it: the clearance there is |E_y| - r - B, as
+    // big_end_in_plane() has it, and its angle, the edge point's, is
+    // wanted only where the face's is the answer.
+    part_least at_face, corner;
+    if (t.from == 0 && t.to > 1.6 && k.height > 0)
+        at_face = {NAN, pin_distance_at(in_slice(k, x_f), NAN, NAN) - o.big_end, sign * y_f};
+    else
+        at_face = big_end_in_slice(k, t, o.big_end, sign * y_f);
+    auto angled = [&](part_least p) {
+        if (p.theta != p.theta) p.theta = std::atan2(x_f, k.height);
+        return p;
+    };
     // Striking at the far face, where the clearance is least in the span.
-    if (!(at_face.clearance > 0) && pin_points_out_to(k, t, y_f)) return at_face;
+    if (!(at_face.clearance > 0) && pin_points_out_to(k, t, y_f)) return angled(at_face);
     if (at_face.clearance > 0 && big_end_corner(k, t, o, y_f, at_face.clearance, &corner) &&
         corner.clearance <= at_face.clearance) {
         corner.y *= sign;
         return corner;
     }
-    return big_end_careful(k, t, o, at_face);
+    return big_end_careful(k, t, o, angled(at_face));
 }
 
 // ---- the notch ----
@@ -597,7 +610,9 @@ const char *no_outline(const crank &k, const outline &o, reason *m) {
         return say(m, "the beam's face (%.6g from the cylinder's axis along the crank pin) must lie within the bore (%.6g)",
                    c + o.beam_thickness / 2, half);
     double across = o.width / 2, along = c + o.beam_thickness / 2;
-    if (!(across < half) || !(std::hypot(across, along) < half))
+    // The sum bounds the hypotenuse: below the bore by more than its
+    // rounding, the hypotenuse is too.
+    if (!(across < half) || !(across + along < half * (1 - 0x1p-50) || std::hypot(across, along) < half))
         return say(m, "a beam %.6g wide cannot pass through a bore of %.6g", o.width, k.diameter);
     // A big end is not refused for its size: its radius is that of its
     // furthest point, not its width across, and big ends wider than their
