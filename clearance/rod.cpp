@@ -200,9 +200,12 @@ bool beam_corner(const crank &k, double w, double y_f, double s_f, const turn &f
 // The beam's least in the slice of its far face, by Newton's method on
 // the crank angle from the plane's least, whose valley the face's lies in
 // where the plane's least is inside the crossing: the edge there is only
-// a little nearer. False where it does not settle inside the crossing on
-// the line's branch, below the plane's angle's own clearance; least() on
-// the slice decides then.
+// a little nearer. Its clearance is taken at the sine and cosine that the
+// steps turned, a few units in the last place from the library's, for
+// where the corner's least is the answer it only starts and bounds that;
+// face_at() gives it at the library's. False where it does not settle
+// inside the crossing on the line's branch, below the plane's angle's own
+// clearance; least() on the slice decides then.
 bool face_least(const crank &k, const turn &t, double w, double y_f, turn *face, face_jet *jet) {
     if (!(t.theta > t.from && t.theta < t.to)) return false;
     double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter / 2});
@@ -217,12 +220,11 @@ bool face_least(const crank &k, const turn &t, double w, double y_f, turn *face,
         a = stepped(a, -d);
         if (!(a.theta > t.from && a.theta < t.to)) return false;
         if (settled(d, prev)) {
-            angle exact = at(a.theta);
-            beam_jet there = beam_at(L, r, H, ww, x, exact);
+            beam_jet there = beam_at(L, r, H, ww, x, a);
             if (!(there.along > 0) || !(there.v <= start)) return false;
-            *jet = {exact, there.v, there.q, there.dq, there.dd};
+            *jet = {a, there.v, there.q, there.dq, there.dd};
             *face = t;
-            face->theta = a.theta, face->sin_theta = exact.s, face->cos_theta = exact.c, face->trig_of = a.theta;
+            face->theta = a.theta, face->trig_of = NAN;
             face->clearance = (there.v + ww) * M;
             return true;
         }
@@ -231,13 +233,29 @@ bool face_least(const crank &k, const turn &t, double w, double y_f, turn *face,
     return false;
 }
 
+// The beam's line's clearance in the slice of its far face at crank angle
+// theta, at the library's sine and cosine.
+double face_at(const crank &k, double w, double y_f, double theta) {
+    double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter / 2});
+    double L = k.length / M, r = k.radius / M, H = k.height / M, x = edge_x(k.diameter / 2, y_f) / M, ww = w / M;
+    return (beam_at(L, r, H, ww, x, at(theta)).v + ww) * M;
+}
+
 part_least beam_solid(const crank &k, const turn &t, const outline &o) {
     double R = k.diameter / 2, y_f = std::fabs(o.offset) + o.beam_thickness / 2, w = o.width / 2, sign = side_of(o);
+    double M = std::max({k.length, k.radius, std::fabs(k.height), R});
     turn face;
     face_jet start;
-    if (!face_least(k, t, w, y_f, &face, &start))
-        face = least(in_slice(k, edge_x(R, y_f))), start = {at(face), NAN, NAN, NAN, NAN};
+    bool stepped_face = face_least(k, t, w, y_f, &face, &start);
+    if (!stepped_face) face = least(in_slice(k, edge_x(R, y_f))), start = {at(face), NAN, NAN, NAN, NAN};
     face.from = t.from, face.to = t.to;
+    // The face's clearance at the library's sine and cosine where it is
+    // the answer, or its sign is in doubt beside the steps' rounding.
+    auto exact = [&] {
+        if (stepped_face) face.clearance = face_at(k, w, y_f, face.theta), stepped_face = false;
+    };
+    if (!(std::fabs(face.clearance - w) > 0x1p-40 * M)) exact();
+    if (!(face.clearance - w > 0)) exact();
     double s_f = face.clearance - w;
     part_least at_face{face.theta, s_f, sign * y_f};
     if (!(s_f > 0)) return at_face;
@@ -246,6 +264,8 @@ part_least beam_solid(const crank &k, const turn &t, const outline &o) {
         corner.y *= sign;
         return corner;
     }
+    exact();
+    s_f = face.clearance - w, at_face.clearance = s_f;
     // The careful search: the plane's least in each slice past the corner.
     auto g = [&](double d) {
         turn in = least(in_slice(k, edge_x(R, y_f + d)));
