@@ -116,9 +116,9 @@ inline bool settled(double d, double prev) {
     return a <= 0x1p-44 || (a < std::fabs(prev) && a * (d / prev) * (d / prev) <= 0x1p-60);
 }
 
-// The beam's least in the slice of its far face, at the library's sine
-// and cosine: its angle, and the jet there over the largest dimension;
-// v is NaN where only the angle is known.
+// The beam's least in the slice of its far face: its angle, with the sine
+// and cosine that face_least()'s steps turned, and the jet there over the
+// largest dimension; v is NaN where only the angle is known.
 struct face_jet {
     angle a;
     double v, q, dq, dd;
@@ -254,8 +254,7 @@ part_least beam_solid(const crank &k, const turn &t, const outline &o) {
     auto exact = [&] {
         if (stepped_face) face.clearance = face_at(k, w, y_f, face.theta), stepped_face = false;
     };
-    if (!(std::fabs(face.clearance - w) > 0x1p-40 * M)) exact();
-    if (!(face.clearance - w > 0)) exact();
+    if (!(face.clearance - w > 0x1p-40 * M)) exact();
     double s_f = face.clearance - w;
     part_least at_face{face.theta, s_f, sign * y_f};
     if (!(s_f > 0)) return at_face;
