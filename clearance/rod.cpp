@@ -289,6 +289,12 @@ part_least big_end_from(const crank &k, const turn &t, const outline &o, double 
     return p;
 }
 
+// Whether the crossing reaches the crank angle at which the pin points at
+// the edge point (x, H), H > 0: above the crank centre that lies within 90
+// degrees of top dead centre, so a crossing past 90 does, without the
+// arctangent.
+bool reaches_edge(const turn &t, double x, double H) { return t.to > 1.6 || std::atan2(x, H) <= t.to; }
+
 // Past the corner, where the pin points at every edge point in reach and
 // each is beyond the pin's circle, |E_y| > r: the big end's clearance is
 // |E_y| - (r + B) = sqrt(C - y^2) - rho, C = (D/2)^2 + H^2, and from the
@@ -299,9 +305,7 @@ part_least big_end_from(const crank &k, const turn &t, const outline &o, double 
 bool big_end_corner(const crank &k, const turn &t, const outline &o, double y_f, double s_f, part_least *out) {
     double M = std::max({k.length, k.radius, std::fabs(k.height), k.diameter / 2});
     double r = k.radius / M, H = k.height / M, R = k.diameter / 2 / M, yf = y_f / M, rho = (k.radius + o.big_end) / M;
-    // Above the crank centre the edge lies within 90 degrees of top dead
-    // centre, so a crossing past that reaches it without the arctangent.
-    if (!(H > 0) || !(t.to > 1.6 || std::atan2(R, H) <= t.to)) return false;
+    if (!(H > 0) || !reaches_edge(t, R, H)) return false;
     double C = R * R + H * H, far = std::min(yf + s_f / M, R);
     if (!(C - far * far > r * r)) return false;
     double to_c = std::sqrt(C), to_p = std::hypot(yf, rho), y = yf * to_c / to_p;
@@ -321,11 +325,10 @@ part_least big_end_careful(const crank &k, const turn &t, const outline &o, part
 
 // Whether the pin points at every edge point from the axis out to y in
 // the crossing, and each lies beyond the pin's circle: there the big end's
-// clearance falls as the edge point moves out from the axis. (The edge
-// within 90 degrees, as in big_end_corner().)
+// clearance falls as the edge point moves out from the axis.
 bool pin_points_out_to(const crank &k, const turn &t, double y) {
     double R = k.diameter / 2, x = edge_x(R, y);
-    return k.height > 0 && (t.to > 1.6 || std::atan2(R, k.height) <= t.to) && std::hypot(x, k.height) > k.radius;
+    return k.height > 0 && reaches_edge(t, R, k.height) && std::hypot(x, k.height) > k.radius;
 }
 
 part_least big_end_solid(const crank &k, const turn &t, const outline &o) {
