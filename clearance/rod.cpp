@@ -102,19 +102,21 @@ inline angle stepped(angle a, double d) {
     return beam_at(L, r, H, w, x, a.s, a.c);
 }
 
-// Whether Newton's steps have settled, from the last step d and the one
-// before it, prev, in lengths and angles of order 1: below 2^-44, or with
-// the next step foretold below 2^-60. Where they converge as Newton's do,
-// the next is about d (d / prev)^2 (1e-6, then 1e-12, then 1e-24), and
-// the step that would only confirm the angle to its last bit is not
-// taken. Where they only shrink by a ratio (a flat least), that foretells
-// the next step as ratio^2 d against its true ratio d: a step of 2^-44 or
-// more is taken as settled only at a ratio below 2^-8, with at most 2^-52
-// to go. Before a second step, prev is NaN, and only the first test holds.
-inline bool settled(double d, double prev) {
-    double a = std::fabs(d);
-    return a <= 0x1p-44 || (a < std::fabs(prev) && a * (d / prev) * (d / prev) <= 0x1p-60);
+// Whether the step after d, the last of Newton's, is foretold below
+// limit from d and the one before it, prev: where the steps converge as
+// Newton's do, the next is about d (d / prev)^2 (1e-6, then 1e-12, then
+// 1e-24). False before a second step, where prev is NaN.
+inline bool foretold_below(double d, double prev, double limit) {
+    return std::fabs(d) < std::fabs(prev) && std::fabs(d) * (d / prev) * (d / prev) <= limit;
 }
+
+// Whether Newton's steps have settled, in lengths and angles of order 1:
+// a step below 2^-44, or the next foretold below 2^-60, so that the step
+// that would only confirm the angle to its last bit is not taken. Where
+// they only shrink by a ratio (a flat least), that foretells the next
+// step as ratio^2 d against its true ratio d: a step of 2^-44 or more is
+// taken as settled only at a ratio below 2^-8, with at most 2^-52 to go.
+inline bool settled(double d, double prev) { return std::fabs(d) <= 0x1p-44 || foretold_below(d, prev, 0x1p-60); }
 
 // The beam's least in the slice of its far face: its angle, with the sine
 // and cosine that face_least()'s steps turned, and the jet there over the
@@ -425,7 +427,7 @@ void pins(const crank &k, double theta, pt *p, pt *gp, double g = 0) {
 // below x's last bit is the root: x is also the bracket's end then, and
 // halving from there would walk back to it from the far end. So is a
 // Newton's step after which the next is foretold below a sixteenth of
-// x's last bit, as settled() foretells it (16, then 2e-3, then 2e-11 of
+// x's last bit, as foretold_below() has it (16, then 2e-3, then 2e-11 of
 // x = 173: the next, 3e-27, is not taken, nor the steps of a unit in the
 // last place that f's rounding would go on to ask for).
 template <class F>
@@ -443,9 +445,7 @@ bool rising_root(F f, double x0, double lo, double hi, double *root) {
         if (next == x || hi - lo <= 0x1p-50 * std::fabs(x)) break;
         double step = next - x;
         x = next;
-        if (newton && std::fabs(step) < std::fabs(last) &&
-            std::fabs(step) * (step / last) * (step / last) <= 0x1p-56 * std::fabs(x))
-            break;
+        if (newton && foretold_below(step, last, 0x1p-56 * std::fabs(x))) break;
         last = newton ? step : NAN;
     }
     *root = x;
