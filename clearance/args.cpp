@@ -112,19 +112,6 @@ bool shortest_text(const char *begin, long whole, long fraction, bool point, boo
 
 namespace {
 
-// The bytes of x, each a character less '0', that are no digit: the top
-// bit of each such byte, by an add that cannot carry between bytes.
-uint64_t strays(uint64_t x) { return (((x & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | x) & 0x8080808080808080; }
-
-// Eight digit bytes' value, the first the most significant, summed in
-// pairs, pairs of pairs and fours by three multiplies:
-//   "12345678" less '0's -> 12345678
-uint64_t eight_digits(uint64_t digits) {
-    digits = digits * 10 + (digits >> 8);
-    return ((digits & 0x000000ff000000ff) * (100 + (1000000ull << 32)) +
-            ((digits >> 16) & 0x000000ff000000ff) * (1 + (10000ull << 32))) >> 32;
-}
-
 // The digits and point of a number that ends within the 8 bytes at p, in
 // one word: each byte's digit by XOR, the bytes that are none (the top
 // bit of each, added to without carries), the point taken out, the
@@ -257,6 +244,8 @@ bool settle(const char *begin, digits n, long scale, bool neg, bool plain, doubl
     return settle(begin, n, scale, neg, !exponent && !(sign && !neg), v, shortest) ? p : nullptr;
 }
 
+}  // namespace
+
 // "546.3206770192912": one to seven whole digits, a point and up to 16
 // more, that end before end, read from the words at begin, after it and
 // 8 bytes on; readable - begin is 25 or more. nullptr where the text is
@@ -299,8 +288,6 @@ const char *scan_fraction(const char *begin, const char *end, bool neg, bool pla
     }
     return settle(begin, n, -fraction, neg, plain, v, shortest) ? stop : nullptr;
 }
-
-}  // namespace
 
 const char *scan_decimal(const char *p, const char *end, double *v, bool *shortest, const char *readable) {
     if (p == end) return nullptr;

@@ -63,6 +63,25 @@ bool plain_decimal(std::string_view s, double *v, bool *shortest = nullptr);
 const char *scan_decimal(const char *p, const char *end, double *v, bool *shortest = nullptr,
                          const char *readable = nullptr);
 
+// scan_decimal()'s path for "546.3206770192912", the number at begin
+// after its sign, if any ("-": neg; plain: no "+"): one to seven whole
+// digits, a point and up to 16 more, that end before end, where
+// readable - begin is 25 or more. nullptr where the text is none such.
+const char *scan_fraction(const char *begin, const char *end, bool neg, bool plain, double *v, bool *shortest);
+
+// The bytes of x, each a character less '0', that are no digit: the top
+// bit of each such byte, by an add that cannot carry between bytes.
+inline uint64_t strays(uint64_t x) { return (((x & 0x7f7f7f7f7f7f7f7f) + 0x7676767676767676) | x) & 0x8080808080808080; }
+
+// Eight digit bytes' value, the first the most significant, summed in
+// pairs, pairs of pairs and fours by three multiplies:
+//   "12345678" less '0's -> 12345678
+inline uint64_t eight_digits(uint64_t digits) {
+    digits = digits * 10 + (digits >> 8);
+    return ((digits & 0x000000ff000000ff) * (100 + (1000000ull << 32)) +
+            ((digits >> 16) & 0x000000ff000000ff) * (1 + (10000ull << 32))) >> 32;
+}
+
 // Whether text is a number in that form that is not 0, yet below the
 // smallest double: "1e-400".
 bool underflows(const char *text);

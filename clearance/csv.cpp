@@ -1,6 +1,8 @@
 // Many engines in one run: CSV in, one CSV row of results out per engine,
 // written as its line is read, in memory that does not grow with the input.
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
@@ -264,7 +266,12 @@ char *solid_cells(char *o, bool solid, const part_least &beam, const part_least 
     if (!solid) return put(o, ",,,,,,,,");
     const double each[] = {beam.clearance, beam.theta, big.clearance, big.theta};
     for (double v : each) o = put_once(o, v, w), *o++ = ',';
-    for (double v : {notches[0][0], notches[0][1], notches[1][0], notches[1][1]}) o = put(o, v), *o++ = ',';
+    // Most parts need no notch, and their 0 is written without the writer.
+    for (double v : {notches[0][0], notches[0][1], notches[1][0], notches[1][1]}) {
+        if (std::bit_cast<uint64_t>(v) == 0) *o++ = '0';
+        else o = put(o, v);
+        *o++ = ',';
+    }
     return o;
 }
 

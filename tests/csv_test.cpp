@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 #include "args.h"
+#include "csv_line.h"
 #include "shortest.h"
 #include "io.h"
 #include "writers.h"
@@ -74,7 +75,7 @@ TEST(Csv, Fields) {
 // spreadsheets and printf write them. Every other text is left to strtod.
 TEST(Csv, CommonNumbersReadAsStrtodReadsThem) {
     std::mt19937_64 rng(17);
-    int taken = 0, echoed = 0;
+    int taken = 0, echoed = 0, cells = 0;
     for (int i = 0; i < 200000; ++i) {
         std::string t = rng() % 4 == 0 ? "-" : rng() % 8 == 0 ? "+" : "";
         int digits = 1 + static_cast<int>(rng() % 20), point = static_cast<int>(rng() % (digits + 2)) - 1;
@@ -105,6 +106,17 @@ TEST(Csv, CommonNumbersReadAsStrtodReadsThem) {
                 ASSERT_EQ(std::memcmp(&x, &in_line, sizeof x), 0) << in;
                 ASSERT_EQ(sh, sh_want) << in;
             }
+            // The row's own reader of the common cell, where it takes the
+            // text: the same number, end and shortness.
+            double c;
+            bool sh_cell = false;
+            if (const char *cell = scan_cell(padded.data(), padded.data() + in.size(), &c, &sh_cell,
+                                             padded.data() + padded.size())) {
+                ++cells;
+                ASSERT_EQ(cell, at) << in;
+                ASSERT_EQ(std::memcmp(&c, &x, sizeof c), 0) << in;
+                ASSERT_EQ(sh_cell, sh) << in;
+            }
         }
         stop = scan_decimal(line.data(), line.data() + line.size(), &in_line);
         if (!plain_decimal(t, &fast, &shortest)) {
@@ -125,6 +137,7 @@ TEST(Csv, CommonNumbersReadAsStrtodReadsThem) {
     }
     EXPECT_GT(taken, 100000);
     EXPECT_GT(echoed, 10000);
+    EXPECT_GT(cells, 20000);
     for (auto [t, want] : {std::pair{"131", true}, {"38.5", true}, {"-38.5", true}, {"0", true}, {"-0", true},
                            {"0.5", true}, {"0.001", true}, {"1000", true}, {"1200000", true},
                            {"123456789012345", true}, {"+1", false}, {"1.50", false}, {"00.5", false}, {".5", false},
