@@ -233,8 +233,15 @@ struct written {
 };
 
 char *put_once(char *o, double v, written *w) {
-    for (int i = 0; i < w->n; ++i)
-        if (std::memcmp(&w->v[i], &v, sizeof v) == 0) return put(o, w->text[i]);
+    for (int i = 0; i < w->n; ++i) {
+        if (std::memcmp(&w->v[i], &v, sizeof v) != 0) continue;
+        // Most are 16 to 24 bytes: two moves of 16, with no call.
+        std::string_view t = w->text[i];
+        if (t.size() < 16) return put(o, t);
+        std::memcpy(o, t.data(), 16);
+        std::memcpy(o + t.size() - 16, t.data() + t.size() - 16, 16);
+        return o + t.size();
+    }
     char *start = o;
     o = put(o, v);
     if (w->n < 4) w->v[w->n] = v, w->text[w->n++] = {start, static_cast<size_t>(o - start)};
@@ -306,7 +313,8 @@ size_t csv_row(const csv_result &r, const csv_columns &cols, char *out) {
             *o++ = ',';
         }
     }
-    written first{}, second{};
+    written first, second;  // only their first n are read
+    first.n = second.n = 0;
     if (cols.rod) {
         o = rod_cells(o, r.rod, r.rod_clearance, r.rod_angle, r.rod_part, r.least_angle, least, &first);
         if (cols.offsets) o = rod_cells(o, r.rod, r.rod_clearance_2, r.rod_angle_2, r.rod_part_2, NAN, {}, &second);
@@ -441,15 +449,17 @@ void engine_of(const table *t, const double *v, const bool *set, int n, row_engi
     const offset &f = t->given->offsets;
     double x[columns] = {0, 0, 0, 0, g.width, g.big_end, g.thickness, g.beam_thickness, g.offset, t->given->margin,
                          f.pin, f.crank};
-    bool beam_own = t->given->beam_thickness;
-    e->rod = t->given->rod;
-    for (int i = 0; i < n; ++i) {
+    bool beam_own = t->given->beam_thickness, rod = t->given->rod;
+    // The four dimensions come first, in their order, and are never blank.
+    for (int i = 0; i < 4; ++i) x[i] = v[i] + 0.0;  // -0 as 0
+    for (int i = 4; i < n; ++i) {
         int col = static_cast<int>(t->layout.at[i]);
-        e->rod = e->rod || (col >= 4 && col < static_cast<int>(csv_column::pin_offset));
+        rod = rod || col < static_cast<int>(csv_column::pin_offset);
         if (!set[i]) continue;
-        x[col] = v[i] + 0.0;  // -0 as 0
+        x[col] = v[i] + 0.0;
         beam_own = beam_own || col == static_cast<int>(csv_column::beam_thickness);
     }
+    e->rod = rod;
     // The beam's thickness is the big end's unless given, by a cell or an option.
     if (!beam_own) x[7] = x[6];
     e->k = {x[0], x[1], x[2], x[3]};
