@@ -35,11 +35,12 @@ bool csv_field(std::string_view line, const char *p, double *v, std::string_view
 // The common cell, "330.912,", read where the row is, with no call: an
 // optional "-", one to six digits, a point and more digits, that end
 // within the eight bytes from the first digit (which can be read, before
-// readable), with no exponent and neither end a 0. Its at most seven
-// digits and 10^fraction are exact doubles, so their one quotient is
-// correctly rounded, and the text is the value's shortest. nullptr where
-// the cell is none such, and where its eighth byte is a digit or a point,
-// as 16 or 17 digits are, at the cost of one test; scan_decimal() reads
+// readable) at a comma or the line's end, neither end a 0. Its at most
+// seven digits and 10^fraction are exact doubles, so their one quotient
+// is correctly rounded, and the text is the value's shortest. Where the
+// eighth byte is a digit or a point, as in 16 or 17 digits, it is
+// scan_decimal()'s path for those, at the cost of one test. Returns the
+// cell's end, or nullptr where it is none such; scan_decimal() reads
 // those.
 //   "546.321,193" -> 546321 / 10^3, at ","
 inline const char *scan_cell(const char *p, const char *end, double *v, bool *shortest, const char *readable) {
@@ -51,13 +52,15 @@ inline const char *scan_cell(const char *p, const char *end, double *v, bool *sh
     std::memcpy(&x, begin, 8);
     x ^= 0x3030303030303030;
     uint64_t stray = strays(x);
-    if (!(stray >> 63) || (x >> 56) == ('.' ^ '0'))  // a digit or the point in the eighth byte
-        return readable - begin >= 25 ? scan_fraction(begin, end, neg, true, v, shortest) : nullptr;
+    if (!(stray >> 63) || (x >> 56) == ('.' ^ '0')) {  // a digit or the point in the eighth byte
+        const char *stop = readable - begin >= 25 ? scan_fraction(begin, end, neg, true, v, shortest) : nullptr;
+        return stop && (stop == end || *stop == ',') ? stop : nullptr;
+    }
     int a = std::countr_zero(stray) / 8;  // the point's byte
     if (a < 1 || a > 6 || (x >> (8 * a) & 0xff) != ('.' ^ '0')) return nullptr;
     int b = std::countr_zero(stray & ~uint64_t{0} << (8 * a + 8)) / 8;  // the byte past the last digit
     const char *stop = begin + b;
-    if (b == a + 1 || stop > end || (stop < end && (*stop | 0x20) == 'e') || !(x & 0xff) || !(x >> (8 * b - 8) & 0xff))
+    if (b == a + 1 || stop > end || (stop < end && *stop != ',') || !(x & 0xff) || !(x >> (8 * b - 8) & 0xff))
         return nullptr;
     uint64_t digits = (x & ((uint64_t{1} << (8 * a)) - 1)) | (x >> (8 * a + 8)) << (8 * a);
     double d = static_cast<double>(eight_digits(digits << (8 * (9 - b)))) / tens[b - a - 1];
@@ -66,22 +69,34 @@ inline const char *scan_cell(const char *p, const char *end, double *v, bool *sh
     return stop;
 }
 
+// One field of read_numbers(), the i-th, at p: its value in *v, and for
+// the four dimensions (echo) its text where that is its shortest. Returns
+// the field's end, or nullptr where it is no finite number.
+template <bool echoed>
+inline const char *read_field(std::string_view line, const char *p, double *v, std::string_view *echo,
+                              const char *readable) {
+    const char *end = line.data() + line.size();
+    bool shortest = false;
+    const char *stop = scan_cell(p, end, v, echoed ? &shortest : nullptr, readable);
+    if (!stop) {
+        stop = scan_decimal(p, end, v, echoed ? &shortest : nullptr, readable);
+        if (!(stop && (stop == end || *stop == ',') && stop - p < 512))
+            return csv_field(line, p, v, echo, &stop) ? stop : nullptr;
+    }
+    if (echoed && echo) *echo = shortest ? std::string_view(p, static_cast<size_t>(stop - p)) : std::string_view();
+    return stop;
+}
+
 // csv_numbers(), inline where a row is read: most fields are a plain
 // decimal straight up to the comma, read in one pass; blanks, quotes and
-// the rest go the whole field's way.
+// the rest go the whole field's way. Only the four dimensions are echoed:
+// the rest need not be asked whether their text is their shortest.
 inline int read_numbers(std::string_view line, double *v, int most, std::string_view *echo, const char *readable) {
     const char *p = line.data(), *end = p + line.size();
     for (int i = 0; i < most; ++i) {
-        // Only the four dimensions are echoed: the rest need not be
-        // asked whether their text is their shortest.
-        bool shortest = false;
-        const char *stop = scan_cell(p, end, v + i, i < 4 ? &shortest : nullptr, readable);
-        if (!stop) stop = scan_decimal(p, end, v + i, i < 4 ? &shortest : nullptr, readable);
-        if (stop && (stop == end || *stop == ',') && stop - p < 512) {
-            if (echo && i < 4) echo[i] = shortest ? std::string_view(p, static_cast<size_t>(stop - p)) : std::string_view();
-        } else if (!csv_field(line, p, v + i, echo && i < 4 ? echo + i : nullptr, &stop)) {
-            return 0;
-        }
+        const char *stop = i < 4 ? read_field<true>(line, p, v + i, echo ? echo + i : nullptr, readable)
+                                 : read_field<false>(line, p, v + i, nullptr, readable);
+        if (!stop) return 0;
         if (stop == end) return i + 1;
         p = stop + 1;
     }
