@@ -286,7 +286,13 @@ const char *scan_fraction(const char *begin, const char *end, bool neg, bool pla
         }
         return stop;
     }
-    return settle(begin, n, -fraction, neg, plain, v, shortest) ? stop : nullptr;
+    if (shortest) return settle(begin, n, -fraction, neg, plain, v, shortest) ? stop : nullptr;
+    // Its value alone, as settle() has it, without the call.
+    double d = static_cast<double>(w);
+    if (w <= uint64_t{1} << 53 && fraction <= 22) d /= exact[fraction];
+    else if (!prompt_impl::from_decimal(w, -fraction, &d)) return nullptr;
+    *v = neg ? -d : d;
+    return stop;
 }
 
 const char *scan_decimal(const char *p, const char *end, double *v, bool *shortest, const char *readable) {
