@@ -211,22 +211,18 @@ inline void put_at_most17(char *out, uint64_t m, int n) {
 
 }  // namespace
 
-// The shorter of "%f" and "%e" with these digits, fixed on a tie. The
-// digits go straight to out, which has room for 48: slack past them is
-// overwritten by later text or left out by the length.
-//   24, -1 -> "2.4"   1, 23 -> "1e+23"   15, -5 -> "0.00015"   1, 5 -> "100000"
-size_t put_shortest(char *out, double x) {
-    char *o = out;
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    if (bits >> 63) *o++ = '-';
-    if ((bits << 1) == 0) return *o = '0', static_cast<size_t>(o + 1 - out);
-    if ((bits >> 52 & 0x7ff) == 0x7ff) {
-        bool nan = bits << 12;
-        std::memcpy(o, nan ? "nan" : "inf", 3);
-        return static_cast<size_t>(o + 3 - out);
-    }
-    decimal d = shortest_of(std::fabs(x));
+namespace {
+
+// The fixed form of an integer holds its exact digits, as %f would:
+// 5088143117563430912, not ...431000. Out of line, and called last, so
+// that put_shortest() keeps nothing across a call.
+[[gnu::noinline]] size_t put_fixed_integer(char *out, char *o, double x, size_t len) {
+    put_integer(o, std::fabs(x), len);
+    return static_cast<size_t>(o + len - out);
+}
+
+// put_shortest()'s text for the digits d of x, at o within out.
+[[gnu::always_inline]] inline size_t put_text(char *out, char *o, decimal d, double x) {
     int n = digit_count(d.m), sci = d.e + n - 1;
     // Most numbers a program computes: the point among 2 to 17 digits,
     // where the fixed form is always the shorter; the digits past the
@@ -245,11 +241,8 @@ size_t put_shortest(char *out, double x) {
     int sci_len = n + (n > 1) + 2 + exp_len;
     int fixed_len = d.e >= 0 ? n + d.e : 1 - sci + n;
     if (fixed_len <= sci_len) {
-        if (d.e > 0) {
-            // The fixed form of an integer holds its exact digits, as %f
-            // would: 5088143117563430912, not ...431000. As long.
-            put_integer(o, std::fabs(x), static_cast<size_t>(fixed_len));
-        } else if (d.e == 0) {
+        if (d.e > 0) return put_fixed_integer(out, o, x, static_cast<size_t>(fixed_len));
+        if (d.e == 0) {
             put_at_most17(o, d.m, n);
         } else {
             // 15, -5 -> "0." "00" "15": three zeros at most, past which
@@ -270,6 +263,40 @@ size_t put_shortest(char *out, double x) {
     if (ax >= 100) *o++ = static_cast<char>('0' + ax / 100), ax %= 100;
     std::memcpy(o, digit_pairs + 2 * ax, 2);
     return static_cast<size_t>(o + 2 - out);
+}
+
+// The powers of two, whose shortest digits take a call of their own, and
+// the rest that are not finite and above 0: out of line.
+[[gnu::noinline]] size_t put_rare(char *out, double x) {
+    char *o = out;
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    if (bits >> 63) *o++ = '-';
+    if ((bits << 1) == 0) return *o = '0', static_cast<size_t>(o + 1 - out);
+    if ((bits >> 52 & 0x7ff) == 0x7ff) {
+        bool nan = bits << 12;
+        std::memcpy(o, nan ? "nan" : "inf", 3);
+        return static_cast<size_t>(o + 3 - out);
+    }
+    return put_text(out, o, shortest_of(std::fabs(x)), x);
+}
+
+}  // namespace
+
+// The shorter of "%f" and "%e" with these digits, fixed on a tie. The
+// digits go straight to out, which has room for 48: slack past them is
+// overwritten by later text or left out by the length.
+//   24, -1 -> "2.4"   1, 23 -> "1e+23"   15, -5 -> "0.00015"   1, 5 -> "100000"
+size_t put_shortest(char *out, double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    // 0, the powers of two, infinities and NaNs: all their fraction bits
+    // are 0, or all their exponent's are 1.
+    uint64_t exponent = bits >> 52 & 0x7ff;
+    if (!(bits & ((uint64_t{1} << 52) - 1)) || exponent == 0x7ff) return put_rare(out, x);
+    char *o = out;
+    if (bits >> 63) *o++ = '-';
+    return put_text(out, o, shortest_of<false>(std::fabs(x)), x);
 }
 
 }  // namespace prompt_impl

@@ -136,6 +136,9 @@ inline parity parity_of(uint64_t n, const uint64_t g[2], int beta) {
 // where a remainder ties.
 //   330.912: z 10^16 -> zi 3309120000000000061, width 568; 61 is within
 //   it, so 3309120000000000 10^-13 is in, and it is 330912, -3
+// With powers false, a must not be a power of two past the smallest
+// normal (one whose fraction bits are all 0), which it then need not test.
+template <bool powers = true>
 [[gnu::always_inline]] inline decimal shortest_of(double a) {
     using namespace schubfach;
     uint64_t bits;
@@ -146,7 +149,7 @@ inline parity parity_of(uint64_t n, const uint64_t g[2], int beta) {
     int q = biased ? biased - 1075 : -1074;
     // An integer below 2^53 is its own shortest decimal: 131.0 -> 131.
     if (q < 0 && q > -53 && !(c << (64 + q))) return trimmed(c >> -q, 0);
-    if (frac == 0 && biased > 1) return at_power_of_two(c, q);
+    if (powers && frac == 0 && biased > 1) return at_power_of_two(c, q);
 
     // kappa = 2: zi = floor(z 10^k) has two digits more than the shortest
     // may, and delta, the width 2^q 10^k, is from 100 to 999; beta aligns

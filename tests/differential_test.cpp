@@ -510,7 +510,7 @@ TEST(Shortest, IsStdToCharsByteForByte) {
     };
     for (uint64_t e = 0; e < 2047; ++e) {
         for (uint64_t f : {uint64_t{0}, uint64_t{1}, uint64_t{2}, (uint64_t{1} << 52) - 1, uint64_t{1} << 51})
-            check_bits(e << 52 | f);
+            check_bits(e << 52 | f), check_bits(uint64_t{1} << 63 | e << 52 | f);
         for (int i = 0; i < 500; ++i) {
             uint64_t f = rng() >> 12;
             if (i & 1) f &= ~((uint64_t{1} << (rng() % 52)) - 1);
