@@ -3,13 +3,15 @@
 // byte for byte and read back to the same bits; any other input is a
 // text, which the reader must take as strtod takes it, bit for bit, and
 // which, where the reader calls it the value's shortest, the writer must
-// write back unchanged.
+// write back unchanged; and where the row's own reader of the common
+// cell takes a text, it takes what scan_decimal() does.
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
 
 #include "args.h"
+#include "csv_line.h"
 #include "fuzz.h"
 #include "shortest.h"
 
@@ -47,5 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
     std::free(text);
+    // With digits past the text that are not its, as a row's memory has.
+    char cell[40 + 32];
+    std::memcpy(cell, data, size);
+    std::memset(cell + size, '7', 32);
+    const char *end = cell + size, *readable = end + 32;
+    double c, d;
+    bool c_shortest = false, d_shortest = false;
+    if (const char *stop = scan_cell(cell, end, &c, &c_shortest, readable)) {
+        if (scan_decimal(cell, end, &d, &d_shortest, readable) != stop) std::abort();
+        same_bits(c, d);
+        if (c_shortest != d_shortest) std::abort();
+    }
     return 0;
 }
