@@ -181,17 +181,25 @@ struct digits {
 // *v = n.w 10^scale, and *shortest: whether its text at begin is the
 // value's shortest (plain: no exponent, no "+"). False where
 // neither fast way reads it; strtod then does.
-bool settle(const char *begin, digits n, long scale, bool neg, bool plain, double *v, bool *shortest) {
-    // Clinger's fast path: w and 10^|scale| are both exact doubles, so the
-    // one product or quotient is correctly rounded, as strtod's result is.
-    // Else the 128-bit power of ten of 17 digits and more.
-    double d = static_cast<double>(n.w);
-    bool clinger = n.w <= uint64_t{1} << 53 && scale >= -22 && scale <= 22;
-    if (clinger) {
+// *d = w 10^scale, correctly rounded, as strtod's result is, and
+// *clinger: whether by Clinger's fast path, where w and 10^|scale| are
+// both exact doubles and the one product or quotient is. Else by the
+// 128-bit power of ten, of 17 digits and more; false where that cannot.
+inline bool value_of(uint64_t w, long scale, double *d, bool *clinger) {
+    *d = static_cast<double>(w);
+    *clinger = w <= uint64_t{1} << 53 && scale >= -22 && scale <= 22;
+    if (*clinger) {
         double p = exact[scale < 0 ? -scale : scale];
-        d = scale < 0 ? d / p : d * p;
+        *d = scale < 0 ? *d / p : *d * p;
+        return true;
     }
-    else if (!prompt_impl::from_decimal(n.w, static_cast<int>(scale), &d)) return false;
+    return prompt_impl::from_decimal(w, static_cast<int>(scale), d);
+}
+
+bool settle(const char *begin, digits n, long scale, bool neg, bool plain, double *v, bool *shortest) {
+    double d;
+    bool clinger;
+    if (!value_of(n.w, scale, &d, &clinger)) return false;
     *v = neg ? -d : d;
     // Past 2^53 an integer's text may not be the double's exact digits,
     // which its fixed form writes: 61266735498524900 is ...896. 16 or 17
@@ -287,10 +295,10 @@ const char *scan_fraction(const char *begin, const char *end, bool neg, bool pla
         return stop;
     }
     if (shortest) return settle(begin, n, -fraction, neg, plain, v, shortest) ? stop : nullptr;
-    // Its value alone, as settle() has it, without the call.
-    double d = static_cast<double>(w);
-    if (w <= uint64_t{1} << 53 && fraction <= 22) d /= exact[fraction];
-    else if (!prompt_impl::from_decimal(w, -fraction, &d)) return nullptr;
+    // Its value alone, without settle()'s call.
+    double d;
+    bool clinger;
+    if (!value_of(w, -fraction, &d, &clinger)) return nullptr;
     *v = neg ? -d : d;
     return stop;
 }
