@@ -296,7 +296,7 @@ size_t put_shortest(char *out, double x) {
     if (!(bits & ((uint64_t{1} << 52) - 1)) || exponent == 0x7ff) return put_rare(out, x);
     char *o = out;
     if (bits >> 63) *o++ = '-';
-    return put_text(out, o, shortest_of<false>(std::fabs(x)), x);
+    return put_text(out, o, shortest_of_bits<false>(bits & ~(uint64_t{1} << 63)), x);
 }
 
 }  // namespace prompt_impl

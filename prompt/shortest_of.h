@@ -136,20 +136,20 @@ inline parity parity_of(uint64_t n, const uint64_t g[2], int beta) {
 // where a remainder ties.
 //   330.912: z 10^16 -> zi 3309120000000000061, width 568; 61 is within
 //   it, so 3309120000000000 10^-13 is in, and it is 330912, -3
-// With powers false, a must not be a power of two past the smallest
-// normal (one whose fraction bits are all 0), which it then need not test.
-template <bool powers = true>
-[[gnu::always_inline]] inline decimal shortest_of(double a) {
+// From the bits of a double above 0. Without the shortcuts, it must not
+// be a power of two past the smallest normal (one whose fraction bits are
+// all 0), which it then need not test for, and an integer below 2^53
+// takes the general way, where the shortcut would save it the product.
+template <bool shortcuts = true>
+[[gnu::always_inline]] inline decimal shortest_of_bits(uint64_t bits) {
     using namespace schubfach;
-    uint64_t bits;
-    std::memcpy(&bits, &a, sizeof bits);
     uint64_t frac = bits & ((uint64_t{1} << 52) - 1);
     int biased = static_cast<int>(bits >> 52);
     uint64_t c = biased ? frac | uint64_t{1} << 52 : frac;
     int q = biased ? biased - 1075 : -1074;
     // An integer below 2^53 is its own shortest decimal: 131.0 -> 131.
-    if (q < 0 && q > -53 && !(c << (64 + q))) return trimmed(c >> -q, 0);
-    if (powers && frac == 0 && biased > 1) return at_power_of_two(c, q);
+    if (shortcuts && q < 0 && q > -53 && !(c << (64 + q))) return trimmed(c >> -q, 0);
+    if (shortcuts && frac == 0 && biased > 1) return at_power_of_two(c, q);
 
     // kappa = 2: zi = floor(z 10^k) has two digits more than the shortest
     // may, and delta, the width 2^q 10^k, is from 100 to 999; beta aligns
@@ -200,6 +200,13 @@ template <bool powers = true>
         else if ((m & 1) && y.integer) --m;
     }
     return trimmed(m, minus_k + kappa);
+}
+
+// The same from the double a above 0.
+[[gnu::always_inline]] inline decimal shortest_of(double a) {
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    return shortest_of_bits(bits);
 }
 
 }  // namespace prompt_impl

@@ -487,6 +487,13 @@ TEST(Shortest, IsStdToCharsByteForByte) {
         for (double x = std::nextafter(std::pow(10.0, e), 0.0), k = 0; k < 4; ++k, x = std::nextafter(x, INFINITY)) check(x);
     for (int i = 0; i < 200000; ++i) check(std::ldexp(static_cast<double>(rng() >> 11), 53 + static_cast<int>(rng() % 24)));
     for (double x : {0.0, -0.0, 1.0, 2.4, 0.6, 1e23, 5e-324, 1.7976931348623157e308, 123456789012345680000.0}) check(x);
+    // Integers below 2^53, which the row's writer takes the general way:
+    // every one to 100,000, and of every length, with their trailing zeros.
+    for (int i = 1; i <= 100000; ++i) check(i);
+    for (int i = 0; i < 200000; ++i) {
+        double x = static_cast<double>(rng() >> (11 + rng() % 53));
+        check(x), check(x * 1e3);
+    }
     // The numbers a program computes and a table holds, with the point
     // among their digits: every count of digits from 2 to 17 at every
     // place of the point, and full-length ones from 1e-3 to 1e17.
