@@ -2,7 +2,7 @@
 // 19 digits read back: each by one 128-bit power of ten from one table,
 // with no loop over candidates and no big numbers. The digits are
 // Dragonbox's (shortest_of.h), their text goes sixteen digits at a time
-// straight to where it stands; a number costs about 210 instructions,
+// straight to where it stands; a number costs about 200 instructions,
 // where libstdc++'s std::to_chars (Ryu) takes some 570 and fmt's 450
 // (bench/writer), and every row of --csv pays it ten times.
 #include "shortest.h"
