@@ -3,8 +3,10 @@
 #ifndef CLEARANCE_ARGS_H
 #define CLEARANCE_ARGS_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "geometry.h"
@@ -80,6 +82,39 @@ inline uint64_t eight_digits(uint64_t digits) {
     digits = digits * 10 + (digits >> 8);
     return ((digits & 0x000000ff000000ff) * (100 + (1000000ull << 32)) +
             ((digits >> 16) & 0x000000ff000000ff) * (1 + (10000ull << 32))) >> 32;
+}
+
+// The digits and point of a number that ends within the 8 bytes at p, in
+// one word: each byte's digit by XOR, the bytes that are none (the top
+// bit of each, added to without carries), the point taken out, the
+// digits moved to the top and summed in pairs, pairs of pairs, and
+// fours, by three multiplies. False where the number may go on past
+// the word, or has no digit; the loop over characters reads it then.
+//   "330.912," -> 330912, 3 whole and 3 after the point, ending at ","
+inline bool word_digits(const char *p, uint64_t *w, long *whole, long *fraction, bool *point) {
+    uint64_t raw;
+    std::memcpy(&raw, p, 8);
+    uint64_t x = raw ^ 0x3030303030303030;
+    uint64_t stray = strays(x);
+    if (!stray) return false;
+    int a = std::countr_zero(stray) / 8, n;
+    uint64_t digits = x;
+    *point = (raw >> (8 * a) & 0xff) == '.';
+    if (*point) {
+        uint64_t after = stray & ~((uint64_t{2} << (8 * a + 7)) - 1);  // the strays past the point
+        if (!after) return false;
+        int b = std::countr_zero(after) / 8;
+        n = b - 1;
+        uint64_t below = x & ((uint64_t{1} << (8 * a)) - 1);
+        digits = below | (x >> (8 * a + 8)) << (8 * a);
+        *whole = a, *fraction = b - a - 1;
+    } else {
+        n = a;
+        *whole = a, *fraction = 0;
+    }
+    if (n == 0) return false;
+    *w = eight_digits(digits << 8 * (8 - n));
+    return true;
 }
 
 // Whether text is a number in that form that is not 0, yet below the

@@ -35,9 +35,10 @@ bool csv_field(std::string_view line, const char *p, double *v, std::string_view
 // The common cell, "330.912,", read where the row is, with no call: an
 // optional "-", one to six digits, a point and more digits, that end
 // within the eight bytes from the first digit (which can be read, before
-// readable) at a comma or the line's end, neither end a 0. Its at most
-// seven digits and 10^fraction are exact doubles, so their one quotient
-// is correctly rounded, and the text is the value's shortest. Where the
+// readable) at a comma or the line's end, neither end a 0. Its digits are
+// word_digits()'s, as scan_decimal()'s one-word path has them; at most
+// seven, they and 10^fraction are exact doubles, so their one quotient is
+// correctly rounded, and the text is the value's shortest. Where the
 // eighth byte is a digit or a point, as in 16 or 17 digits, it is
 // scan_decimal()'s path for those, at the cost of one test. Returns the
 // cell's end, or nullptr where it is none such; scan_decimal() reads
@@ -56,14 +57,13 @@ inline const char *scan_cell(const char *p, const char *end, double *v, bool *sh
         const char *stop = readable - begin >= 25 ? scan_fraction(begin, end, neg, true, v, shortest) : nullptr;
         return stop && (stop == end || *stop == ',') ? stop : nullptr;
     }
-    int a = std::countr_zero(stray) / 8;  // the point's byte
-    if (a < 1 || a > 6 || (x >> (8 * a) & 0xff) != ('.' ^ '0')) return nullptr;
-    int b = std::countr_zero(stray & ~uint64_t{0} << (8 * a + 8)) / 8;  // the byte past the last digit
-    const char *stop = begin + b;
-    if (b == a + 1 || stop > end || (stop < end && *stop != ',') || !(x & 0xff) || !(x >> (8 * b - 8) & 0xff))
-        return nullptr;
-    uint64_t digits = (x & ((uint64_t{1} << (8 * a)) - 1)) | (x >> (8 * a + 8)) << (8 * a);
-    double d = static_cast<double>(eight_digits(digits << (8 * (9 - b)))) / tens[b - a - 1];
+    uint64_t w;
+    long whole, fraction;
+    bool point;
+    if (!word_digits(begin, &w, &whole, &fraction, &point) || !point || !whole || !fraction) return nullptr;
+    const char *stop = begin + whole + 1 + fraction;
+    if (stop > end || (stop < end && *stop != ',') || *begin == '0' || stop[-1] == '0') return nullptr;
+    double d = static_cast<double>(w) / tens[fraction];
     *v = neg ? -d : d;
     if (shortest) *shortest = true;
     return stop;
