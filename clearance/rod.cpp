@@ -634,8 +634,12 @@ const char *no_outline(const crank &k, const outline &o, reason *m) {
     double across = o.width / 2, along = c + o.beam_thickness / 2;
     // The sum bounds the hypotenuse: below the bore by more than its
     // rounding, the hypotenuse is too.
-    if (!(across < half) || !(across + along < half * (1 - 0x1p-50) || std::hypot(across, along) < half))
-        return say(m, "a beam %.6g wide cannot pass through a bore of %.6g", o.width, k.diameter);
+    if (!(across < half)) return say(m, "a beam %.6g wide cannot pass through a bore of %.6g", o.width, k.diameter);
+    // A beam narrower than the bore may still not pass for its thickness:
+    // its width alone would leave the user looking for the fault.
+    if (!(across + along < half * (1 - 0x1p-50) || std::hypot(across, along) < half))
+        return say(m, "the beam's corners (%.6g from the cylinder's axis: %.6g wide, %.6g thick) must lie within the bore (%.6g)",
+                   std::hypot(across, along), o.width, o.beam_thickness, half);
     // A big end is not refused for its size: its radius is that of its
     // furthest point, not its width across, and big ends wider than their
     // bore are fitted from below.
