@@ -638,7 +638,7 @@ const char *no_outline(const crank &k, const outline &o, reason *m) {
     // A beam narrower than the bore may still not pass for its thickness:
     // its width alone would leave the user looking for the fault.
     if (!(across + along < half * (1 - 0x1p-50) || std::hypot(across, along) < half))
-        return say(m, "the beam's corners (%.6g from the cylinder's axis: %.6g wide, %.6g thick) must lie within the bore (%.6g)",
+        return say(m, "the beam's corners (%.6g from the cylinder's axis: %.6g wide and %.6g thick) must lie within the bore (%.6g)",
                    std::hypot(across, along), o.width, o.beam_thickness, half);
     // A big end is not refused for its size: its radius is that of its
     // furthest point, not its width across, and big ends wider than their

@@ -366,9 +366,9 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheValue) {
          "the beam's face (51.5 from the cylinder's axis along the crank pin) must lie within the bore (51.2)"},
         {{"--diameter", "90", "--rod-width", "200"}, "a beam 200 wide cannot pass through a bore of 90"},
         {{"--diameter", "90", "--rod-width", "40", "--thickness", "84"},
-         "the beam's corners (46.5188 from the cylinder's axis: 40 wide, 84 thick) must lie within the bore (45)"},
+         "the beam's corners (46.5188 from the cylinder's axis: 40 wide and 84 thick) must lie within the bore (45)"},
         {{"--diameter", "90", "--rod-width", "40", "--thickness", "60", "--rod-offset", "-11"},
-         "the beam's corners (45.618 from the cylinder's axis: 40 wide, 60 thick) must lie within the bore (45)"},
+         "the beam's corners (45.618 from the cylinder's axis: 40 wide and 60 thick) must lie within the bore (45)"},
         // A stroke that halves to no crank radius at all.
         {{"--stroke", "5e-324"}, "--stroke \"5e-324\" halves to a crank radius of 0"},
         // A control byte is shown escaped, and a value is cut on a whole
