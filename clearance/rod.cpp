@@ -496,6 +496,10 @@ bool beam_least_from(const crank &k, double w, double x, double z, angle *from, 
 // else from the plane's least.
 bool band_reach(const crank &k, double w, double x, double from, double *across, double *up) {
     double R = k.diameter / 2, top = k.length + k.radius;
+    // A band as wide as the slice reaches the wall even upright, and its
+    // end about the gudgeon pin above the pin's highest: the least against
+    // a wall point that the rod does not span cannot see that end.
+    if (!(w < x)) return false;
     angle last = from == from ? at(from) : angle{NAN, NAN, NAN};
     // Past the crossing's range the rod does not span the height, and the
     // band does not reach the wall there: above 0, with no rate to follow.

@@ -234,6 +234,16 @@ TEST(Solid, Notches) {
         EXPECT_NEAR(n.depth, std::max(0.0, b.greatest(0, k.height, 1, 0) - x), 1e-9 * scale) << i;
         EXPECT_NEAR(n.height, std::max(0.0, b.greatest(x, 0, 0, 1) - k.height), 1e-9 * scale) << i;
     }
+    // A beam that, grown by the margin, is wider than its far slice reaches
+    // the wall even upright, and up it to its end about the gudgeon pin at
+    // its highest: the offset's search, which scans the turn, says the same.
+    crank wide{475.7, 115.7, 120.1, 158.1};
+    outline fat{126.7, 33.3, 61.5, 42.3, -18.3};
+    ASSERT_EQ(no_outline(wide, fat, &why), nullptr);
+    n = notch_of(wide, fat, part::beam, 4.1);
+    double half = 126.7 / 2 + 4.1, yf = 18.3 + 42.3 / 2 + 4.1, xf = std::sqrt(79.05 * 79.05 - yf * yf);
+    EXPECT_NEAR(n.height, 475.7 + 115.7 + std::sqrt(half * half - xf * xf) - 120.1, 1e-9 * 475.7);
+    EXPECT_NEAR(n.height, notch_offset(wide, {0, 0}, fat, part::beam, 4.1, 0).height, 1e-9 * 475.7);
 }
 
 // Each answer scales with the engine: by 2^-1000 and 2^1000 the bore's
