@@ -275,16 +275,19 @@ found_least centreline_at(const scaled &e, const offset_turn &t, int s, double e
     return f;
 }
 
-// The big end's plane least against the edge point (ex, H), its radius not
-// taken off: the pin is nearest where it points at the edge, or else at an
-// end of the crossing, for |E - P| grows with the angle from there.
-found_least pin_least(const scaled &e, const offset_turn &t, double ex) {
+// The big end's plane least against the edge point (ex, H) on side s, its
+// radius not taken off: the pin is nearest where it points at the edge,
+// or else at an end of the crossing, for |E - P| grows with the angle from
+// there. Where the pin's circle passes beyond the edge, the pin points at
+// it only from beyond it, and the least is 0, at the end where the pin
+// meets the bottom plane under the wall's face (plane::to_wall()).
+found_least pin_least(const scaled &e, const offset_turn &t, double ex, int s) {
     double psi = wrapped(std::atan2(ex, e.H)), to_e = std::hypot(ex, e.H);
-    if (span_of(t, psi) >= 0) return {psi, std::fabs(to_e - e.r)};
+    if (to_e >= e.r && span_of(t, psi) >= 0) return {psi, to_e - e.r};
     found_least best{NAN, INFINITY};
     for (int i = 0; i < t.spans; ++i)
         for (double th : {t.from[i], t.to[i]}) {
-            double d = std::hypot(ex - e.r * std::sin(th), e.H - e.r * std::cos(th));
+            double d = plane::to_wall(e.r * std::sin(th), e.r * std::cos(th), ex, e.H, s);
             if (d < best.value) best = {wrapped(th), d};
         }
     return best;
@@ -311,7 +314,7 @@ part_least beam_side(const scaled &e, const offset_turn &t, const outline &o, in
 part_least big_end_side(const scaled &e, const offset_turn &t, const outline &o, int s) {
     double c = o.offset / e.M, half = o.thickness / 2 / e.M, B = o.big_end / e.M;
     auto from = [&](double y) {
-        found_least f = pin_least(e, t, -e.k + s * edge_x(e.R, y));
+        found_least f = pin_least(e, t, -e.k + s * edge_x(e.R, y), s);
         double v = f.value - B, off = std::fabs(y - c) - half;
         if (off > 0) v = std::hypot(std::max(v, 0.0), off);
         return part_least{f.theta, v, y};
@@ -332,7 +335,7 @@ rod_least least_rod_offset(const crank &k, const offset &f, const offset_turn &t
     part_least beam, big;
     if (!solid(o)) {
         beam = {t.side[side].theta, t.side[side].clearance - o.width / 2, 0};
-        found_least p = pin_least(e, t, -e.k + s * e.R);
+        found_least p = pin_least(e, t, -e.k + s * e.R, s);
         big = {p.theta, (p.value - o.big_end / e.M) * e.M, 0};
     } else {
         beam = unscaled(beam_side(e, t, o, s), e.M);
@@ -349,6 +352,6 @@ double offset_rod_clearance_at(const crank &k, const offset &f, const outline &o
     double c = std::fabs(o.offset) / e.M;
     double xb = edge_x(e.R, c + o.beam_thickness / 2 / e.M), xe = edge_x(e.R, c + o.thickness / 2 / e.M);
     double beam = side_clearance(e, s, -e.k + s * xb, theta).v - o.width / 2 / e.M;
-    double ex = -e.k + s * xe, big = std::hypot(ex - e.r * std::sin(theta), e.H - e.r * std::cos(theta)) - o.big_end / e.M;
+    double ex = -e.k + s * xe, big = plane::to_wall(e.r * std::sin(theta), e.r * std::cos(theta), ex, e.H, s) - o.big_end / e.M;
     return std::min(beam, big) * e.M;
 }

@@ -40,6 +40,12 @@ double pin_distance_at(const crank &k, double theta, double edge) {
     return times2(std::sqrt((to_e - r) * (to_e - r) + 4 * r * to_e * half * half), e);
 }
 
+bool pin_passes_edge(const crank &k) {
+    int e;
+    mantissa(std::max({k.diameter / 2, k.radius, std::fabs(k.height)}), &e);
+    return std::hypot(times2(k.diameter, -1 - e), times2(k.height, -e)) < times2(k.radius, -e);
+}
+
 }  // namespace plane
 
 using namespace plane;

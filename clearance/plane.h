@@ -199,6 +199,20 @@ part_least edge_least(F from, double R, double c, double half, part_least at_fac
 // NaN too, the least of it, |E| - r, where the pin points at E.
 double pin_distance_at(const crank &k, double theta, double edge);
 
+// Whether the crank pin's circle passes beyond E, |E| < r: then the pin
+// meets the bottom plane beside the bore, under the wall, where the
+// crossing opens, and no big end about it clears the wall.
+bool pin_passes_edge(const crank &k);
+
+// The distance of a crank pin at (px, pz), at or below the bottom plane,
+// from the wall whose bottom edge is (ex, H), on side s (+1: the wall at
+// x >= ex, -1: at x <= ex). Beyond the edge's x the wall's bottom face
+// lies straight above the pin, nearer than the edge; short of it the edge
+// is the nearest point.
+inline double to_wall(double px, double pz, double ex, double H, int s) {
+    return s * (px - ex) >= 0 ? std::max(H - pz, 0.0) : std::hypot(ex - px, H - pz);
+}
+
 }  // namespace plane
 
 #endif

@@ -20,8 +20,15 @@ constexpr double pi = std::numbers::pi;
 
 // The big end's least against E: the pin is nearest E where it points at
 // E, or else at the end of the crossing nearer that, for |E - P| grows
-// with the angle from there.
-part_least big_end_in_plane(const crank &k, const turn &t, double big_end) {
+// with the angle from there. Where the pin's circle passes beyond E, the
+// crossing opens with the pin on the bottom plane under the wall's face,
+// r sin = sqrt(r^2 - H^2) > D/2: the big end is its radius into the wall
+// there, and no nearer it anywhere, the pin being at or below the plane
+// (a big end of radius 0 touches: 0, not -0). Inlined: out of line, the
+// call costs the outline more than the test it adds.
+[[gnu::always_inline]] inline part_least big_end_in_plane(const crank &k, const turn &t, double big_end) {
+    if (k.height < k.radius && pin_passes_edge(k)) [[unlikely]]
+        return {t.from, big_end > 0 ? -big_end : 0.0, 0};
     double edge = std::atan2(k.diameter / 2, k.height), at = std::clamp(edge, t.from, t.to);
     double d = at == edge ? pin_distance_at(k, NAN, NAN) : pin_distance_at(k, at, edge);
     return {at, d - big_end, 0};
@@ -655,8 +662,21 @@ rod_least least_rod(const crank &k, const turn &t, const outline &o) {
     return nearer(k, beam_solid(k, t, o), big_end_solid(k, t, o));
 }
 
+namespace {
+
+// The pin's distance from the wall at a crank angle of the crossing, as
+// big_end_in_plane() measures it: from E, or from the wall's bottom face
+// above a pin beyond the edge.
+double pin_to_wall(const crank &k, double theta) {
+    double s = std::sin(theta), c = std::cos(theta);
+    if (!(k.radius * s >= k.diameter / 2)) return pin_distance(k, theta);
+    return to_wall(k.radius * s, k.radius * c, k.diameter / 2, k.height, 1);
+}
+
+}  // namespace
+
 double rod_clearance_at(const crank &k, const outline &o, double theta) {
-    double beam = clearance_at(k, theta) - o.width / 2, big = pin_distance(k, theta) - o.big_end;
+    double beam = clearance_at(k, theta) - o.width / 2, big = pin_to_wall(k, theta) - o.big_end;
     if (!solid(o)) return std::min(beam, big);
     // Each part's in the slice of its far face, and past the corner, by
     // golden section in y: for a chart, which the least itself does not
@@ -665,7 +685,7 @@ double rod_clearance_at(const crank &k, const outline &o, double theta) {
     auto part_at = [&](double y_f, double w, double b, bool is_beam) {
         auto in_slice_at = [&](double y) {
             crank c = in_slice(k, edge_x(R, y));
-            return is_beam ? clearance_at(c, theta) - w : pin_distance(c, theta) - b;
+            return is_beam ? clearance_at(c, theta) - w : pin_to_wall(c, theta) - b;
         };
         double s_f = in_slice_at(y_f);
         if (!(s_f > 0)) return s_f;

@@ -259,7 +259,7 @@ TEST(Csv, SixtyThousandEnginesToTheLastBit) {
     uint64_t hash = 0xcbf29ce484222325;
     for (unsigned char ch : out) hash = (hash ^ ch) * 0x100000001b3;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 60001);
-    EXPECT_EQ(hash, 0x6e7533bfa794f6f3u) << "the rows' hash is now 0x" << std::hex << hash;
+    EXPECT_EQ(hash, 0xaa6bf7a12bde4993u) << "the rows' hash is now 0x" << std::hex << hash;
 }
 
 TEST(Csv, StatusAndEdges) {

@@ -120,7 +120,11 @@ TEST(Offset, AgreesWithAnIndependentModel) {
     for (engine e : {engine{car, {1.5, 0}}, engine{car, {-1.5, 0}}, engine{car, {0, 8}}, engine{car, {0, -8}},
                      engine{car, {3, 3}}, engine{car, {-4, 4}}, engine{car, {92.49, 0}}, engine{car, {0, -40}},
                      engine{sb, {1, 0}, {20, 44}}, engine{sb, {-1, 9}, {20, 44}}, engine{sb, {0.5, -5}, {20, 44, 24, 20, 0.4}},
-                     engine{{150, 45, -30, 90}, {2, 3}}, engine{{131, 38.5, 30, 81}, {1, -6}, {22, 46}}})
+                     engine{{150, 45, -30, 90}, {2, 3}}, engine{{131, 38.5, 30, 81}, {1, -6}, {22, 46}},
+                     // The crank pin's circle past the edge point, in the
+                     // plane and in the slices of a solid's span alone:
+                     // the big end its radius into the wall.
+                     engine{{311.5, 84.4, 41.7, 127}, {1, -2}, {20, 10}}, engine{{150, 45, 20, 90}, {0.5, 1}, {10, 1, 10, 10, 30}}})
         agrees(e);
     std::mt19937_64 rng(30);
     std::uniform_real_distribution<double> u(0, 1);

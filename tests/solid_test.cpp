@@ -144,6 +144,40 @@ TEST(Solid, EdgesOfTheSolid) {
     agrees({{46, 45, 30, 90}, {10, 20, 20, 20}});
 }
 
+// A crank pin whose circle passes beyond the edge point comes down to the
+// bottom plane under the wall's face, as a long skirt over a long stroke
+// has it: there the big end is its whole radius into the wall, however
+// far off the edge point itself lies, and the chart's curve meets it.
+TEST(Solid, APinPastTheEdge) {
+    // In the plane: |E| = hypot(63.5, 41.7) = 75.97 < r.
+    crank k{311.5, 84.4, 41.7, 127};
+    turn t = least(k);
+    rod_least p = least_rod(k, t, {20, 10});
+    EXPECT_EQ(p.big_end.clearance, -10);
+    EXPECT_EQ(p.big_end.theta, t.from);
+    // A big end of radius 0 touches, at 0 and not -0.
+    EXPECT_FALSE(std::signbit(least_rod(k, t, {20, 0}).big_end.clearance));
+    // As solids: the pin passes its edge point only in the slices past 20
+    // from the axis (|E_20| = r). The rod's span 25 to 35 lies wholly past
+    // it, where the edge point alone put the big end 1.5873 clear; the
+    // span to 24 has the slice at 20 in it.
+    crank skirt{150, 45, 20, 90};
+    for (engine e : {engine{skirt, {10, 1, 10, 10, 30}}, engine{skirt, {10, 1, 40, 40, 4}}, engine{k, {20, 10, 24, 24}}}) {
+        EXPECT_EQ(solve_rod(e).big_end.clearance, -e.o.big_end) << named(e);
+        agrees(e);
+        // The chart's curve, with a big end that is the nearer part there.
+        engine big{e.k, {0, 30, e.o.thickness, e.o.beam_thickness, e.o.offset}};
+        rod_least r = solve_rod(big);
+        EXPECT_EQ(r.big_end.clearance, -30) << named(big);
+        EXPECT_NEAR(rod_clearance_at(big.k, big.o, r.big_end.theta), -30, 1e-9 * 311.5) << named(big);
+    }
+    // Where the pin's circle just misses the edge point, the edge point is
+    // nearest, as ever: |E| - r - B.
+    crank miss{150, 45, 20, std::sqrt(45.0 * 45 - 400) * 2 * (1 + 1e-9)};
+    EXPECT_NEAR(least_rod(miss, least(miss), {10, 1}).big_end.clearance, -1, 1e-6);
+    agrees({miss, {10, 1}});
+}
+
 TEST(Solid, AgreesWithAnIndependentModelOnRandomSolids) {
     std::mt19937_64 rng(29);
     std::uniform_real_distribution<double> u(0, 1);

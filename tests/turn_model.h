@@ -58,7 +58,8 @@ enum class to { centreline, big_end, outline };
 // axis a rod's length above it, and the distance of E = (D/2, H) from the
 // segment P-G: the cross product with its unit direction where the
 // projection of E falls between the pins, else the distance to the pin.
-// With an outline, the beam is W/2 nearer and the big end R about P.
+// With an outline, the beam is W/2 nearer and the big end R about P,
+// against the wall: E, or its bottom face above a pin beyond E.
 // With offsets, the gudgeon pin travels on x = g from the crank centre
 // and the cylinder's axis is at x = -k; side is +1 for the edge at
 // -k + D/2, -1 for the one at -k - D/2, and the distance is signed
@@ -83,6 +84,13 @@ struct basic_model {
         dual<T> ex = c(edge()) - px(t), ey = c(H) - py(t);
         return sqrt(ex * ex + ey * ey);
     }
+    // The crank pin's distance from the wall x >= edge, z >= H (mirrored
+    // for side -1) while it is at or below the bottom: past the edge's x
+    // the wall's bottom face is straight above it.
+    dual<T> wall(dual<T> t) const {
+        T beyond = side > 0 ? px(t).v - edge() : edge() - px(t).v;
+        return beyond >= 0 ? c(H) - py(t) : pin(t);
+    }
     dual<T> segment(dual<T> t) const {
         dual<T> ux = c(g) - px(t), uy = gy(t) - py(t), len = sqrt(ux * ux + uy * uy);
         dual<T> ex = c(edge()) - px(t), ey = c(H) - py(t);
@@ -95,7 +103,7 @@ struct basic_model {
         return side > 0 ? cross : c(0) - cross;
     }
     dual<T> clearance(dual<T> t) const {
-        dual<T> beam = segment(t) - c(W / 2), big = pin(t) - c(R);
+        dual<T> beam = segment(t) - c(W / 2), big = wall(t) - c(R);
         return what == to::centreline ? segment(t) : what == to::big_end ? big : big.v < beam.v ? big : beam;
     }
     T at(T t) const { return clearance({t, 0}).v; }
