@@ -26,24 +26,39 @@ unit normalised(const crank &c) {
     return u;
 }
 
-double pin_distance_at(const crank &k, double theta, double edge) {
-    // Over the largest of D/2, r and |H|, so that nothing overflows, and
-    // in E's own polar form, which keeps its digits where the pin nearly
-    // meets the edge: |E - P|^2 = (|E| - r)^2 + 4 r |E| sin^2((theta - edge) / 2).
+namespace {
+
+// E = (D/2, H) and r over the largest of D/2, r and |H|, 2^e, so that
+// nothing overflows, with |E| over it too.
+struct edge_scaled {
+    double x, h, r, to_e;
     int e;
-    mantissa(std::max({k.diameter / 2, k.radius, std::fabs(k.height)}), &e);
-    double x = times2(k.diameter, -1 - e), h = times2(k.height, -e), r = times2(k.radius, -e);
-    double to_e = std::hypot(x, h);
+};
+
+[[gnu::always_inline]] inline edge_scaled scaled_edge(const crank &k) {
+    edge_scaled s;
+    mantissa(std::max({k.diameter / 2, k.radius, std::fabs(k.height)}), &s.e);
+    s.x = times2(k.diameter, -1 - s.e), s.h = times2(k.height, -s.e), s.r = times2(k.radius, -s.e);
+    s.to_e = std::hypot(s.x, s.h);
+    return s;
+}
+
+}  // namespace
+
+double pin_distance_at(const crank &k, double theta, double edge) {
+    // In E's own polar form, which keeps its digits where the pin nearly
+    // meets the edge: |E - P|^2 = (|E| - r)^2 + 4 r |E| sin^2((theta - edge) / 2).
+    edge_scaled s = scaled_edge(k);
+    double to_e = s.to_e, r = s.r;
     // Pointing at E, the sine is 0 and the distance |E| - r.
-    if (theta == edge || theta != theta) return times2(std::fabs(to_e - r), e);
-    double half = std::sin((theta - std::atan2(x, h)) / 2);
-    return times2(std::sqrt((to_e - r) * (to_e - r) + 4 * r * to_e * half * half), e);
+    if (theta == edge || theta != theta) return times2(std::fabs(to_e - r), s.e);
+    double half = std::sin((theta - std::atan2(s.x, s.h)) / 2);
+    return times2(std::sqrt((to_e - r) * (to_e - r) + 4 * r * to_e * half * half), s.e);
 }
 
 bool pin_passes_edge(const crank &k) {
-    int e;
-    mantissa(std::max({k.diameter / 2, k.radius, std::fabs(k.height)}), &e);
-    return std::hypot(times2(k.diameter, -1 - e), times2(k.height, -e)) < times2(k.radius, -e);
+    edge_scaled s = scaled_edge(k);
+    return s.to_e < s.r;
 }
 
 }  // namespace plane
