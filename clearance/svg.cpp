@@ -439,6 +439,17 @@ void rod_section_below(canvas *c, const scene &sc, const underside_view &u, cons
                : "fill=\"none\" stroke=\"#a0a\" stroke-width=\"1\" stroke-dasharray=\"3 3\"");
 }
 
+// A notch's figures as the key gives them, "5.1474 deep into the bottom
+// face and 3.6629 up the bore"; false where there is no notch.
+bool notch_words(char *buf, size_t n, const notch &nt) {
+    if (!(nt.depth > 0)) return false;
+    char d[64], h[64];
+    value_label(d, sizeof d, nt.depth);
+    value_label(h, sizeof h, nt.height);
+    std::snprintf(buf, n, "%s deep into the bottom face and %s up the bore", d, h);
+    return true;
+}
+
 // What the view from below shows, beside it: its own key.
 void underside_key(canvas *c, const scene &sc, double x, double y, double room) {
     char buf[512], v[64], at[64];
@@ -451,13 +462,22 @@ void underside_key(canvas *c, const scene &sc, double x, double y, double room) 
     y = paragraph(c, {x, y}, "purple: the rod in the bottom plane at that least, its width across and its thickness "
                              "along the crank pin; dashed, the big end below the plane", small, room, 15) + 6;
     for (int p = 0; p < 2; ++p) {
-        const notch &nt = sc.notches[p];
-        if (!(nt.depth > 0)) continue;
-        char d[64], h[64];
-        value_label(d, sizeof d, nt.depth);
-        value_label(h, sizeof h, nt.height);
-        std::snprintf(buf, sizeof buf, "orange: the %s's notch, %s deep into the bottom face and %s up the bore, on each side",
-                      p ? "big end" : "beam", d, h);
+        // With offsets each side has its own notch, and the key names
+        // each side's unless their figures are the same.
+        char one[200], two[200];
+        bool first = notch_words(one, sizeof one, sc.notches[p]);
+        bool second = sc.f && notch_words(two, sizeof two, sc.other_notches[p]);
+        const char *part = p ? "big end" : "beam";
+        if (first && (!sc.f || (second && std::strcmp(one, two) == 0)))
+            std::snprintf(buf, sizeof buf, "orange: the %s's notch, %s, on each side", part, one);
+        else if (first && second)
+            std::snprintf(buf, sizeof buf, "orange: the %s's notch, %s on the side met from 0 to 180 deg; %s on the side met "
+                          "from 180 to 360 deg", part, one, two);
+        else if (first || second)
+            std::snprintf(buf, sizeof buf, "orange: the %s's notch, %s, on the side met from %s deg alone", part,
+                          first ? one : two, first ? "0 to 180" : "180 to 360");
+        else
+            continue;
         y = paragraph(c, {x, y}, buf, small, room, 15) + 6;
     }
 }
