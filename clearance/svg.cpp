@@ -483,7 +483,9 @@ void underside_key(canvas *c, const scene &sc, double x, double y, double room) 
 }
 
 void underside(canvas *c, const scene &sc, const box &panel) {
-    text(c, {panel.x0, panel.y0 + 14}, "From below, at the least", 15, 'l', " font-weight=\"bold\"");
+    // With offsets the view is the first side's, which the legend names so.
+    const char *title = sc.f ? "From below, at the least from 0 to 180 deg" : "From below, at the least";
+    text(c, {panel.x0, panel.y0 + 14}, title, 15, 'l', " font-weight=\"bold\"");
     // The circle, and what reaches past it: the notches, and the rod's
     // section where it strikes.
     double R = sc.k.diameter / 2, reach = R, room = std::min(170.0, panel.y1 - panel.y0 - 50) / 2;
@@ -550,7 +552,8 @@ side_least least_on(const scene &sc, int side) {
 // outline there (or its centerline), and the clearance.
 void enlarged(canvas *c, const scene &sc, const layout &l, const box &panel, double zoom, int side) {
     char title[96];
-    std::snprintf(title, sizeof title, "The edge, %.0f times larger", zoom);
+    if (sc.f) std::snprintf(title, sizeof title, "The edge, %.0f times larger, from %s deg", zoom, side ? "180 to 360" : "0 to 180");
+    else std::snprintf(title, sizeof title, "The edge, %.0f times larger", zoom);
     text(c, {panel.x0, panel.y0 + 14}, title, 15, 'l', " font-weight=\"bold\"");
     const box in{panel.x0, panel.y0 + 28, panel.x1, panel.y1};
     view v{l.v.scale * zoom, 0, 0, {(in.x0 + in.x1) / 2, (in.y0 + in.y1) / 2}};
