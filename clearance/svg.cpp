@@ -100,11 +100,26 @@ pt nearest_edge(const scene &sc, const layout &l, int side = 0) {
     return {-l.s.c + s * rise(R, y) / l.M, l.s.H};
 }
 
+// The big end's disc about P, of radius big. A big end far larger than its
+// crank reaches past the mechanism's box, into its key: it is cut there,
+// its fill by a clip path (named by side, one for each) and its edge
+// clipped.
+void big_end_disc(canvas *c, pt P, double big, int side) {
+    const box keep{mx0 - 20, my0 - 20, mx1 + 10, my1 + 16};  // above the key's first line
+    if (P.x - big >= keep.x0 && P.x + big <= keep.x1 && P.y - big >= keep.y0 && P.y + big <= keep.y1)
+        return circle(c, P, big, "fill=\"#a0a\" fill-opacity=\"0.12\" stroke=\"#a0a\" stroke-width=\"1\"");
+    out(c, "<clipPath id=\"mechanism-%d\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/></clipPath>\n", side,
+        keep.x0, keep.y0, keep.x1 - keep.x0, keep.y1 - keep.y0);
+    out(c, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"#a0a\" fill-opacity=\"0.12\" clip-path=\"url(#mechanism-%d)\"/>\n",
+        at(P.x), at(P.y), at(std::min(big, 1e5)), side);
+    clipped_circle(c, P, big, keep, "fill=\"none\" stroke=\"#a0a\" stroke-width=\"1\"");
+}
+
 // The rod's outline at its own least, on its own crank arm and pin: the
 // beam as a band about the centreline, the big end as a disc about the
 // crank pin, and the mark from the edge to the part nearest it. Returns
 // the mark's middle, for its label.
-pt rod_outline(canvas *c, const scene &sc, const layout &l, const rod_least &r, pt e) {
+pt rod_outline(canvas *c, const scene &sc, const layout &l, const rod_least &r, pt e, int side = 0) {
     const view &v = l.v;
     pose p = at_angle(l.s, r.theta);
     pt O = v.to({0, 0}), P = v.to(p.P), G = v.to(p.G), E = v.to(e);
@@ -113,7 +128,7 @@ pt rod_outline(canvas *c, const scene &sc, const layout &l, const rod_least &r, 
     pt n = len > 0 ? pt{-(G.y - P.y) / len * half, (G.x - P.x) / len * half} : pt{half, 0};
     const pt band[] = {{P.x + n.x, P.y + n.y}, {G.x + n.x, G.y + n.y}, {G.x - n.x, G.y - n.y}, {P.x - n.x, P.y - n.y}};
     polygon(c, band, 4, "fill=\"#a0a\" fill-opacity=\"0.18\" stroke=\"#a0a\" stroke-width=\"1\"");
-    circle(c, P, big, "fill=\"#a0a\" fill-opacity=\"0.12\" stroke=\"#a0a\" stroke-width=\"1\"");
+    big_end_disc(c, P, big, side);
     line(c, O, P, "stroke=\"#a0a\" stroke-width=\"1.5\"");
     line(c, P, G, rod_thin);
     circle(c, P, 2.5, "fill=\"#a0a\"");
@@ -329,7 +344,7 @@ void mechanism_offset(canvas *c, const scene &sc, const layout &l) {
         double end = side ? theta - 2 * pi : theta;
         arc(c, O, arc_r + 8 * side, 0, end, side ? "fill=\"none\" stroke=\"#088\" stroke-width=\"1.2\"" : "fill=\"none\" stroke=\"#c60\" stroke-width=\"1.2\"");
         arcs[side] = {O.x + (arc_r + 8 * side + 2) * std::sin(end / 2), O.y - (arc_r + 8 * side + 2) * std::cos(end / 2)};
-        if (sc.o) rod_marks[side] = rod_outline(c, sc, l, side ? sc.rs[1] : sc.r, nearest_edge(sc, l, side));
+        if (sc.o) rod_marks[side] = rod_outline(c, sc, l, side ? sc.rs[1] : sc.r, nearest_edge(sc, l, side), side);
     }
     line(c, O, {O.x, O.y - arc_r - 14}, "stroke=\"#c60\" stroke-width=\"0.8\"");
     auto place = [&](pt p, const char *what) { label(c, p, what, font, mech); };
@@ -372,36 +387,68 @@ double key_offset(canvas *c, const scene &sc) {
 // (its width across, its thickness along the crank axis, at its offset),
 // the big end's outline where it stays below the plane, the nearest point
 // of the edge, and each notch on the circle, on both sides of the bore.
+// The view shows x from -reach to reach, what lies beyond cut at its sides,
+// where its key begins.
 struct underside_view {
-    double scale;
+    double scale, reach;
     pt centre;
     pt to(double x, double y) const { return {centre.x + x * scale, centre.y - y * scale}; }
 };
 
-void rect(canvas *c, const underside_view &u, double x0, double x1, double y0, double y1, const char *style) {
-    const pt corners[] = {u.to(x0, y0), u.to(x1, y0), u.to(x1, y1), u.to(x0, y1)};
-    polygon(c, corners, 4, style);
+// A rectangle across x0 to x1, drawn in fill (none where null) and
+// stroke. Where it reaches past a side of the view, it is cut there and
+// that end left open, so that it is seen to go on: a big end far wider
+// than a narrow bore.
+void rect(canvas *c, const underside_view &u, double x0, double x1, double y0, double y1, const char *fill,
+          const char *stroke) {
+    double a = std::max(x0, -u.reach), b = std::min(x1, u.reach);
+    char style[200];
+    if (a == x0 && b == x1) {
+        const pt corners[] = {u.to(x0, y0), u.to(x1, y0), u.to(x1, y1), u.to(x0, y1)};
+        std::snprintf(style, sizeof style, "%s %s", fill ? fill : "fill=\"none\"", stroke);
+        return polygon(c, corners, 4, style);
+    }
+    if (!(a < b)) return;
+    const pt corners[] = {u.to(a, y0), u.to(b, y0), u.to(b, y1), u.to(a, y1)};
+    if (fill) {
+        std::snprintf(style, sizeof style, "%s stroke=\"none\"", fill);
+        polygon(c, corners, 4, style);
+    }
+    std::snprintf(style, sizeof style, "fill=\"none\" %s", stroke);
+    if (a != x0 && b != x1) {
+        line(c, corners[3], corners[2], style);
+        return line(c, corners[0], corners[1], style);
+    }
+    // From the cut end round by the other: top, the end, bottom.
+    double cut = a != x0 ? a : b, end = a != x0 ? b : a;
+    const pt edge[] = {u.to(cut, y1), u.to(end, y1), u.to(end, y0), u.to(cut, y0)};
+    polyline(c, edge, 4, style);
 }
 
 // The notch on the circle: between the edge x(y) and the sweep's reach,
-// over its spans, on both sides.
+// over its spans, on both sides. One that reaches past the view's sides is
+// cut there, its outer side left open as rect() leaves a cut end.
 void notch_shape(canvas *c, const underside_view &u, const notch &n, double R, const char *style, int sides = 3) {
     double reach = 0, far = 0;
     for (int i = 0; i < n.spans; ++i) far = std::max({far, std::fabs(n.from[i]), std::fabs(n.to[i])});
     far = std::min(far, R);
     reach = rise(R, far) + n.depth;
+    bool cut = reach > u.reach;
+    reach = std::min(reach, u.reach);
     for (int i = 0; i < n.spans; ++i) {
         for (double side : {1.0, -1.0}) {
             if (!(sides & (side > 0 ? 1 : 2))) continue;
             pt p[34];
             int m = 0;
+            if (cut) p[m++] = u.to(side * reach, n.from[i]);
             for (int j = 0; j <= 31; ++j) {
                 double y = n.from[i] + (n.to[i] - n.from[i]) * j / 31;
                 p[m++] = u.to(side * rise(R, y), y);
             }
             p[m++] = u.to(side * reach, n.to[i]);
-            p[m++] = u.to(side * reach, n.from[i]);
-            polygon(c, p, static_cast<size_t>(m), style);
+            // A polyline is filled as closed, and stroked open.
+            if (cut) polyline(c, p, static_cast<size_t>(m), style);
+            else p[m++] = u.to(side * reach, n.from[i]), polygon(c, p, static_cast<size_t>(m), style);
         }
     }
 }
@@ -432,11 +479,10 @@ void rod_section_below(canvas *c, const scene &sc, const underside_view &u, cons
     const outline &o = *sc.o;
     double bt = o.beam_thickness / 2, t = o.thickness / 2, c0 = o.offset;
     if (b.beam)
-        rect(c, u, b.beam_x0, b.beam_x1, c0 - bt, c0 + bt, "fill=\"#a0a\" fill-opacity=\"0.25\" stroke=\"#a0a\" stroke-width=\"1\"");
+        rect(c, u, b.beam_x0, b.beam_x1, c0 - bt, c0 + bt, "fill=\"#a0a\" fill-opacity=\"0.25\"", "stroke=\"#a0a\" stroke-width=\"1\"");
     if (!b.big) return;
-    rect(c, u, b.big_x0, b.big_x1, c0 - t, c0 + t,
-         b.cut ? "fill=\"#a0a\" fill-opacity=\"0.4\" stroke=\"#a0a\" stroke-width=\"1\""
-               : "fill=\"none\" stroke=\"#a0a\" stroke-width=\"1\" stroke-dasharray=\"3 3\"");
+    if (b.cut) rect(c, u, b.big_x0, b.big_x1, c0 - t, c0 + t, "fill=\"#a0a\" fill-opacity=\"0.4\"", "stroke=\"#a0a\" stroke-width=\"1\"");
+    else rect(c, u, b.big_x0, b.big_x1, c0 - t, c0 + t, nullptr, "stroke=\"#a0a\" stroke-width=\"1\" stroke-dasharray=\"3 3\"");
 }
 
 // A notch's figures as the key gives them, "5.1474 deep into the bottom
@@ -495,7 +541,7 @@ void underside(canvas *c, const scene &sc, const box &panel) {
     if (b.beam) reach = std::max({reach, std::fabs(b.beam_x0), std::fabs(b.beam_x1)});
     if (b.big) reach = std::max({reach, std::fabs(b.big_x0), std::fabs(b.big_x1)});
     reach = std::min(reach, 1.6 * R);
-    underside_view u{room / reach, {panel.x0 + room + 10, (panel.y0 + 34 + panel.y1) / 2}};
+    underside_view u{room / reach, reach, {panel.x0 + room + 10, (panel.y0 + 34 + panel.y1) / 2}};
     // The notches, the rod over them, and their edges over the rod.
     const char *fill = "fill=\"#c60\" fill-opacity=\"0.35\" stroke=\"none\"";
     const char *edge = "fill=\"none\" stroke=\"#c60\" stroke-width=\"1.2\"";
