@@ -100,19 +100,22 @@ pt nearest_edge(const scene &sc, const layout &l, int side = 0) {
     return {-l.s.c + s * rise(R, y) / l.M, l.s.H};
 }
 
+// What the mechanism's labels, and anything cut to fit it, keep within:
+// its drawing and a margin, above the first line of its key.
+constexpr box mech{mx0 - 20, my0 - 20, mx1 + 10, my1 + 16};
+
 // The big end's disc about P, of radius big. A big end far larger than its
 // crank reaches past the mechanism's box, into its key: it is cut there,
 // its fill by a clip path (named by side, one for each) and its edge
 // clipped.
 void big_end_disc(canvas *c, pt P, double big, int side) {
-    const box keep{mx0 - 20, my0 - 20, mx1 + 10, my1 + 16};  // above the key's first line
-    if (P.x - big >= keep.x0 && P.x + big <= keep.x1 && P.y - big >= keep.y0 && P.y + big <= keep.y1)
+    if (P.x - big >= mech.x0 && P.x + big <= mech.x1 && P.y - big >= mech.y0 && P.y + big <= mech.y1)
         return circle(c, P, big, "fill=\"#a0a\" fill-opacity=\"0.12\" stroke=\"#a0a\" stroke-width=\"1\"");
     out(c, "<clipPath id=\"mechanism-%d\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/></clipPath>\n", side,
-        keep.x0, keep.y0, keep.x1 - keep.x0, keep.y1 - keep.y0);
+        mech.x0, mech.y0, mech.x1 - mech.x0, mech.y1 - mech.y0);
     out(c, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"#a0a\" fill-opacity=\"0.12\" clip-path=\"url(#mechanism-%d)\"/>\n",
         at(P.x), at(P.y), at(std::min(big, 1e5)), side);
-    clipped_circle(c, P, big, keep, "fill=\"none\" stroke=\"#a0a\" stroke-width=\"1\"");
+    clipped_circle(c, P, big, mech, "fill=\"none\" stroke=\"#a0a\" stroke-width=\"1\"");
 }
 
 // The rod's outline at its own least, on its own crank arm and pin: the
@@ -222,7 +225,6 @@ void mechanism(canvas *c, const scene &sc, const layout &l) {
     const view &v = l.v;
     pose least_pose = at_angle(s, sc.t.theta), square_pose = at_angle(s, sc.square);
     text(c, {mx0, 42}, "The mechanism, to scale", 15, 'l', " font-weight=\"bold\"");
-    const box mech{mx0 - 20, my0 - 20, mx1 + 10, my1 + 20};
     pt h_at, d_at, O = v.to({0, 0}), E = v.to({s.k, s.H});
     frame(c, l, &h_at, &d_at);
     line(c, O, v.to(square_pose.P), dashed);
@@ -321,7 +323,6 @@ void mechanism_offset(canvas *c, const scene &sc, const layout &l) {
     const shape &s = l.s;
     const view &v = l.v;
     text(c, {mx0, 42}, "The mechanism, to scale", 15, 'l', " font-weight=\"bold\"");
-    const box mech{mx0 - 20, my0 - 20, mx1 + 10, my1 + 20};
     pt h_at, d_at, O = v.to({0, 0});
     frame(c, l, &h_at, &d_at);
     const char *styles[2] = {solid_line, other_line}, *dots[2] = {"fill=\"black\"", "fill=\"#088\""};
