@@ -388,7 +388,7 @@ double key_offset(canvas *c, const scene &sc) {
 // (its width across, its thickness along the crank axis, at its offset),
 // the big end's outline where it stays below the plane, the nearest point
 // of the edge, and each notch on the circle, on both sides of the bore.
-// The view shows x from -reach to reach, what lies beyond cut at its sides,
+// It shows x from -reach to reach; what lies beyond is cut at its sides,
 // where its key begins.
 struct underside_view {
     double scale, reach;
@@ -448,8 +448,12 @@ void notch_shape(canvas *c, const underside_view &u, const notch &n, double R, c
             }
             p[m++] = u.to(side * reach, n.to[i]);
             // A polyline is filled as closed, and stroked open.
-            if (cut) polyline(c, p, static_cast<size_t>(m), style);
-            else p[m++] = u.to(side * reach, n.from[i]), polygon(c, p, static_cast<size_t>(m), style);
+            if (cut) {
+                polyline(c, p, static_cast<size_t>(m), style);
+                continue;
+            }
+            p[m++] = u.to(side * reach, n.from[i]);
+            polygon(c, p, static_cast<size_t>(m), style);
         }
     }
 }
