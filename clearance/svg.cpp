@@ -104,18 +104,24 @@ pt nearest_edge(const scene &sc, const layout &l, int side = 0) {
 // its drawing and a margin, above the first line of its key.
 constexpr box mech{mx0 - 20, my0 - 20, mx1 + 10, my1 + 16};
 
-// The big end's disc about P, of radius big. A big end far larger than its
-// crank reaches past the mechanism's box, into its key: it is cut there,
-// its fill by a clip path (named by side, one for each) and its edge
-// clipped.
+// A big end's disc about P, of radius big, cut to the box in: its fill
+// within it by a clip path, named id (one per use in a file), and its edge
+// clipped, in stroke.
+void clipped_disc(canvas *c, pt P, double big, const box &in, const char *id, const char *stroke) {
+    out(c, "<clipPath id=\"%s\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/></clipPath>\n", id, in.x0,
+        in.y0, in.x1 - in.x0, in.y1 - in.y0);
+    out(c, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"#a0a\" fill-opacity=\"0.12\" clip-path=\"url(#%s)\"/>\n",
+        at(P.x), at(P.y), at(std::min(big, 1e5)), id);
+    clipped_circle(c, P, big, in, stroke);
+}
+
+// The big end's disc on the mechanism. A big end far larger than its crank
+// reaches past the mechanism's box, into its key: it is cut there, with a
+// clip path for each side.
 void big_end_disc(canvas *c, pt P, double big, int side) {
     if (P.x - big >= mech.x0 && P.x + big <= mech.x1 && P.y - big >= mech.y0 && P.y + big <= mech.y1)
         return circle(c, P, big, "fill=\"#a0a\" fill-opacity=\"0.12\" stroke=\"#a0a\" stroke-width=\"1\"");
-    out(c, "<clipPath id=\"mechanism-%d\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/></clipPath>\n", side,
-        mech.x0, mech.y0, mech.x1 - mech.x0, mech.y1 - mech.y0);
-    out(c, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"#a0a\" fill-opacity=\"0.12\" clip-path=\"url(#mechanism-%d)\"/>\n",
-        at(P.x), at(P.y), at(std::min(big, 1e5)), side);
-    clipped_circle(c, P, big, mech, "fill=\"none\" stroke=\"#a0a\" stroke-width=\"1\"");
+    clipped_disc(c, P, big, mech, side ? "mechanism-1" : "mechanism-0", "fill=\"none\" stroke=\"#a0a\" stroke-width=\"1\"");
 }
 
 // The rod's outline at its own least, on its own crank arm and pin: the
@@ -621,12 +627,7 @@ void enlarged(canvas *c, const scene &sc, const layout &l, const box &panel, dou
     const char *purple = "stroke=\"#a0a\" stroke-width=\"1.5\" fill=\"none\"";
     if (n.r && n.r->by == part::big_end) {
         double big = sc.o->big_end / l.M * v.scale;
-        // Its fill within the panel alone, by a clip path; its edge clipped.
-        out(c, "<clipPath id=\"enlarged\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/></clipPath>\n",
-            in.x0, in.y0, in.x1 - in.x0, in.y1 - in.y0);
-        out(c, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"#a0a\" fill-opacity=\"0.12\" clip-path=\"url(#enlarged)\"/>\n",
-            at(P.x), at(P.y), at(std::min(big, 1e5)));
-        clipped_circle(c, P, big, in, purple);
+        clipped_disc(c, P, big, in, "enlarged", purple);
         near = toward(P, E, big);
     } else {
         // The beam's side towards the edge, or the centerline itself.
