@@ -221,6 +221,18 @@ TEST(Csv, ThreeThousandEnginesToTheLastBit) {
     }
 }
 
+// An engine whose row shows what the 63,000 others here do not: the fast
+// path's sine and cosine turned with 1/3628799 for 1/10! land Newton an
+// ulp away, and the slope's noise there moves the least's angle by two
+// units in the last place.
+TEST(Csv, TheFastPathsTurningToItsLastTerm) {
+    if (std::getenv("CLEARANCE_RUNNER")) GTEST_SKIP() << "the last bits are glibc's libm's";
+    io::run_result got = io::run(exe, "0.01938316127495068,0.007182196379930544,0.009148962033384698,0.00010677001270173618\n", {"--csv"});
+    EXPECT_NE(lf(got.out).find(",20.331578554470724,-0.003953307510499069,59.91283646536129,18.700002861863343,-0.0040569746871533,\n"),
+              std::string::npos)
+        << got.out;
+}
+
 // Texts that read as numbers but are not their own shortest come back in
 // the shortest form; a last line without a line end, after a longer one,
 // reads no byte of the longer one left past it.

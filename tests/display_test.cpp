@@ -301,11 +301,22 @@ TEST(Display, WhatTheShortPathsHandOn) {
         {"", v(2.4f), "g feet", "2.4 E0 feet", 11},
     };
     for (const vpr_row &r : rows) check(r);
+    // A null label is the empty one on the short paths and on the general
+    // one, which a directive and an integer kind take.
     double x = 2.4;
+    int16_t n = -12345;
+    struct {
+        const void *value;
+        const char *spec, *out;
+        int ret;
+    } nulls[] = {{&x, "lf", "2.4", 3}, {&x, "x=%6.2lf m", "x=  2.40 m", 10}, {&x, "le", "2.4 E0", 6}, {&n, "%8d", "  -12,345", 9}};
+    for (const auto &r : nulls) {
+        shown got = {};
+        got.out = io::out_of([&] { got.ret = vpr(nullptr, r.value, r.spec); });
+        EXPECT_EQ(got.out, r.out) << r.spec;
+        EXPECT_EQ(got.ret, r.ret) << r.spec;
+    }
     shown none = {};
-    none.out = io::out_of([&] { none.ret = vpr(nullptr, &x, "lf"); });
-    EXPECT_EQ(none.out, "2.4");
-    EXPECT_EQ(none.ret, 3);
     none.out = io::out_of([&] { none.ret = vpr("x", &x, nullptr); });
     EXPECT_EQ(none.out, "cf ERROR\nvpr ERROR\n");
     EXPECT_EQ(none.ret, 0);
