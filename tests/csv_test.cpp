@@ -274,6 +274,39 @@ TEST(Csv, SixtyThousandEnginesToTheLastBit) {
     EXPECT_EQ(hash, 0xaa6bf7a12bde4993u) << "the rows' hash is now 0x" << std::hex << hash;
 }
 
+// The rod as a solid and the offset engines the same way: 4,000 solids,
+// with margins, beams thinner than their big ends and mid-planes off the
+// axis, and 1,000 offset engines, half of them solids, held by a hash of
+// every byte of their rows. The models above hold their answers to 1e-9;
+// this holds the searches' last bits, which a slip in a Newton step, a
+// series or a tie moves without moving them that far.
+TEST(Csv, SolidAndOffsetEnginesToTheLastBit) {
+    if (std::getenv("CLEARANCE_RUNNER")) GTEST_SKIP() << "the last bits are glibc's libm's";
+    std::mt19937_64 rng(29);
+    auto u = [&] { return static_cast<double>(rng() >> 11) * 0x1p-53; };
+    std::string input = "length,radius,height,diameter,rod_width,big_end,thickness,beam_thickness,rod_offset,margin,pin_offset,crank_offset\n";
+    char line[400];
+    for (int i = 0; i < 5000; ++i) {
+        double scale = std::pow(10.0, -2 + 5 * u()), r = scale * (0.2 + u()), L = r * (2.1 + 2.4 * u());
+        double D = 2 * r * (0.7 + 0.7 * u()), H = i % 3 ? r * (1.02 + (0.8 * L / r - 1.02) * u()) : r * (0.3 + 0.8 * u());
+        double room = std::hypot(D / 2, H) - r, W = r * (0.15 + 0.45 * u()), B = std::max(room * (0.4 + 0.6 * u()), 0.0);
+        double T = D * (0.05 + 0.5 * u()), Tb = i % 2 ? T : T * (0.4 + 0.6 * u());
+        double c = i % 4 == 1 ? (2 * u() - 1) * (D / 2 - T / 2) * 0.6 : 0, M = i % 5 ? r * 0.05 * u() : 0;
+        bool off = i >= 4000, solid = !off || i % 2;
+        double p = off ? r * 0.06 * (u() - 0.5) : 0, k = off ? r * 0.4 * (u() - 0.5) : 0;
+        if (!solid) T = Tb = c = M = 0;
+        std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g\n", L, r, H, D, W, B, T, Tb, c,
+                      M, p, k);
+        input += line;
+    }
+    io::run_result got = io::run(exe, input, {"--csv"});
+    std::string out = lf(got.out);
+    uint64_t hash = 0xcbf29ce484222325;
+    for (unsigned char ch : out) hash = (hash ^ ch) * 0x100000001b3;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5001);
+    EXPECT_EQ(hash, 0x3fad6fc791bdfef2u) << "the rows' hash is now 0x" << std::hex << hash;
+}
+
 TEST(Csv, StatusAndEdges) {
     const std::string header = std::string(csv_header) + "\r\n", rod_header = std::string(csv_rod_header) + "\r\n";
     const std::string car = "16.37769991686234,24.323948759008243,61.344747181789074,14.945336410231162,23.648193363532755";
