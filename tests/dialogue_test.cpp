@@ -488,6 +488,13 @@ TEST(CommandLine, TheRodsOutline) {
     EXPECT_EQ(face.out.find("The rod as a solid"), std::string::npos) << face.out;
     EXPECT_EQ(face.err, "clearance: the big end's face (12 from the cylinder's axis along the crank pin) must lie within the bore (0.5)\n");
     EXPECT_EQ(face.status, 2);
+    // A solid's big end that touches at exactly 0, its face's edge point
+    // (4, 3) 5 from the crank centre: it clears, with no line of a strike.
+    std::vector<std::string> touch{"--length=20", "--radius=2", "--height=3", "--diameter=10", "--rod-width=1", "--big-end=3", "--thickness=6"};
+    std::string touches = io::run(exe, "", touch).out;
+    EXPECT_EQ(touches.substr(touches.rfind("Big end:")),
+              "Big end: crank angle from top dead center = 53.1301 deg\n  nearest the edge 3.0000 from the cylinder's axis along the crank "
+              "pin\nClearance, con rod big end to cylinder bottom = 0.0000\n");
     // An outline of nothing is the centreline.
     io::run_result zero = io::run(exe, "", {"--length=131", "--radius=38.5", "--height=85", "--diameter=81", "--rod-width=0"});
     EXPECT_NE(zero.out.find("Clearance, con rod beam to cylinder bottom = 23.6482\n"), std::string::npos) << zero.out;
