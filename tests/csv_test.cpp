@@ -243,6 +243,13 @@ TEST(Csv, NumberTextsAsTheRowWritesThem) {
     EXPECT_NE(lf(last.out).find("\n1,1,1,10,45,"), std::string::npos) << last.out;
 }
 
+// FNV-1a over every byte: the rows' hash the generated sets are held by.
+uint64_t fnv1a(const std::string &s) {
+    uint64_t hash = 0xcbf29ce484222325;
+    for (unsigned char ch : s) hash = (hash ^ ch) * 0x100000001b3;
+    return hash;
+}
+
 // 60,000 more, generated here, held by a hash of every byte of their
 // rows: a last bit that moves in any of them shows, where a golden file of
 // them would be 12 MB. A change that moves them on purpose prints the new
@@ -268,8 +275,7 @@ TEST(Csv, SixtyThousandEnginesToTheLastBit) {
     }
     io::run_result got = io::run(exe, input, {"--csv"});
     std::string out = lf(got.out);
-    uint64_t hash = 0xcbf29ce484222325;
-    for (unsigned char ch : out) hash = (hash ^ ch) * 0x100000001b3;
+    uint64_t hash = fnv1a(out);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 60001);
     EXPECT_EQ(hash, 0xaa6bf7a12bde4993u) << "the rows' hash is now 0x" << std::hex << hash;
 }
@@ -301,8 +307,7 @@ TEST(Csv, SolidAndOffsetEnginesToTheLastBit) {
     }
     io::run_result got = io::run(exe, input, {"--csv"});
     std::string out = lf(got.out);
-    uint64_t hash = 0xcbf29ce484222325;
-    for (unsigned char ch : out) hash = (hash ^ ch) * 0x100000001b3;
+    uint64_t hash = fnv1a(out);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5001);
     EXPECT_EQ(hash, 0x3fad6fc791bdfef2u) << "the rows' hash is now 0x" << std::hex << hash;
 }

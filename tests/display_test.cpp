@@ -91,8 +91,9 @@ struct vpr_row {
 void check(const vpr_row &r) {
     shown s = show(r.label, r.x, r.spec);
     int ret = r.ret == -2 ? static_cast<int>(r.want.size()) : r.ret;
-    EXPECT_EQ(s.out, r.want) << "spec \"" << r.spec << "\" label \"" << r.label << '"';
-    EXPECT_EQ(s.ret, ret) << "spec \"" << r.spec << "\" label \"" << r.label << '"';
+    const char *label = r.label ? r.label : "(null)";
+    EXPECT_EQ(s.out, r.want) << "spec \"" << r.spec << "\" label \"" << label << '"';
+    EXPECT_EQ(s.ret, ret) << "spec \"" << r.spec << "\" label \"" << label << '"';
 }
 
 TEST(Display, FloatingKinds) {
@@ -299,23 +300,15 @@ TEST(Display, WhatTheShortPathsHandOn) {
         // An e in the text after g's letter asks for the engineering form.
         {"", v(2.4), "lg feet", "2.4 E0 feet", 11},
         {"", v(2.4f), "g feet", "2.4 E0 feet", 11},
+        // A null label is the empty one, on the short paths and on the
+        // general one, which a directive and an integer kind take.
+        {nullptr, v(2.4), "lf", "2.4", 3},
+        {nullptr, v(2.4), "x=%6.2lf m", "x=  2.40 m", 10},
+        {nullptr, v(2.4), "le", "2.4 E0", 6},
+        {nullptr, v(int16_t{-12345}), "%8d", "  -12,345", 9},
     };
     for (const vpr_row &r : rows) check(r);
-    // A null label is the empty one on the short paths and on the general
-    // one, which a directive and an integer kind take.
     double x = 2.4;
-    int16_t n = -12345;
-    struct {
-        const void *value;
-        const char *spec, *out;
-        int ret;
-    } nulls[] = {{&x, "lf", "2.4", 3}, {&x, "x=%6.2lf m", "x=  2.40 m", 10}, {&x, "le", "2.4 E0", 6}, {&n, "%8d", "  -12,345", 9}};
-    for (const auto &r : nulls) {
-        shown got = {};
-        got.out = io::out_of([&] { got.ret = vpr(nullptr, r.value, r.spec); });
-        EXPECT_EQ(got.out, r.out) << r.spec;
-        EXPECT_EQ(got.ret, r.ret) << r.spec;
-    }
     shown none = {};
     none.out = io::out_of([&] { none.ret = vpr("x", &x, nullptr); });
     EXPECT_EQ(none.out, "cf ERROR\nvpr ERROR\n");
