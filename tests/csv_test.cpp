@@ -243,17 +243,20 @@ TEST(Csv, NumberTextsAsTheRowWritesThem) {
     EXPECT_NE(lf(last.out).find("\n1,1,1,10,45,"), std::string::npos) << last.out;
 }
 
-// FNV-1a over every byte: the rows' hash the generated sets are held by.
-uint64_t fnv1a(const std::string &s) {
+// A generated set through --csv: its lines, the header's included, and
+// FNV-1a over every byte of them. A change that moves them on purpose
+// prints the new hash to put in.
+void rows_hash_is(const std::string &input, long lines, uint64_t want) {
+    std::string out = lf(io::run(exe, input, {"--csv"}).out);
     uint64_t hash = 0xcbf29ce484222325;
-    for (unsigned char ch : s) hash = (hash ^ ch) * 0x100000001b3;
-    return hash;
+    for (unsigned char ch : out) hash = (hash ^ ch) * 0x100000001b3;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), lines);
+    EXPECT_EQ(hash, want) << "the rows' hash is now 0x" << std::hex << hash;
 }
 
 // 60,000 more, generated here, held by a hash of every byte of their
 // rows: a last bit that moves in any of them shows, where a golden file of
-// them would be 12 MB. A change that moves them on purpose prints the new
-// hash to put here.
+// them would be 12 MB.
 TEST(Csv, SixtyThousandEnginesToTheLastBit) {
     if (std::getenv("CLEARANCE_RUNNER")) GTEST_SKIP() << "the last bits are glibc's libm's";
     std::mt19937_64 rng(60000);
@@ -273,11 +276,7 @@ TEST(Csv, SixtyThousandEnginesToTheLastBit) {
         std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g\n", L, r, H, D, W, B);
         input += line;
     }
-    io::run_result got = io::run(exe, input, {"--csv"});
-    std::string out = lf(got.out);
-    uint64_t hash = fnv1a(out);
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 60001);
-    EXPECT_EQ(hash, 0xaa6bf7a12bde4993u) << "the rows' hash is now 0x" << std::hex << hash;
+    rows_hash_is(input, 60001, 0xaa6bf7a12bde4993u);
 }
 
 // The rod as a solid and the offset engines the same way: 4,000 solids,
@@ -305,11 +304,7 @@ TEST(Csv, SolidAndOffsetEnginesToTheLastBit) {
                       M, p, k);
         input += line;
     }
-    io::run_result got = io::run(exe, input, {"--csv"});
-    std::string out = lf(got.out);
-    uint64_t hash = fnv1a(out);
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5001);
-    EXPECT_EQ(hash, 0x3fad6fc791bdfef2u) << "the rows' hash is now 0x" << std::hex << hash;
+    rows_hash_is(input, 5001, 0x3fad6fc791bdfef2u);
 }
 
 TEST(Csv, StatusAndEdges) {
