@@ -491,6 +491,49 @@ bool beam_least_from(const crank &k, double w, double x, double z, angle *from, 
     return false;
 }
 
+// The band's reach along one line by Newton's method on the crank angle
+// and the reach at once: where the band just reaches the point (x, z),
+// the beam's least against it is 0, so its clearance v there and v's rate
+// by the angle d are both 0. For a fixed angle v is linear in the point:
+// its rate by x is q, the cosine of the lean, and by z rho s, whose rates
+// by the angle are dq and rho c. One jet a step, where a root over whole
+// leasts takes a least's search a step. From (x, z) at the crank angle
+// *from, moving along x (along_x) or up z; the reach, and the angle there
+// in *from. False where the steps do not settle on a least that the rod
+// spans, or leave the half turn; band_reach()'s roots decide then.
+bool joint_reach(const crank &k, double w, double x, double z, bool along_x, angle *from, double *reach) {
+    double M = std::max({k.length, k.radius, std::fabs(z), x});
+    double L = k.length / M, r = k.radius / M, Z = z / M, X = x / M, ww = w / M, rho = r / L;
+    double &t = along_x ? X : Z;
+    angle a = *from;
+    double prev = NAN;
+    for (int i = 0; i < 24; ++i) {
+        beam_jet j = beam_at(L, r, Z, ww, X, a);
+        double vt = along_x ? j.q : rho * a.s, dt = along_x ? j.dq : rho * a.c;
+        double det = j.dd * vt - dt * j.d;
+        if (!(j.dd > 0) || !(vt > 0) || !(det > 0)) return false;
+        double step_a = (dt * j.v - vt * j.d) / det, step_t = (j.d * j.d - j.dd * j.v) / det;
+        a = stepped(a, step_a), t += step_t;
+        if (!(a.theta > 0 && a.theta < pi) || !(t > 0)) return false;
+        double step = std::max(std::fabs(step_a), std::fabs(step_t));
+        if (!settled(step, prev)) {
+            prev = step;
+            continue;
+        }
+        // The reach at the library's sine and cosine: the angle is a least's,
+        // where v moves with it only at second order, and v with t linearly.
+        angle exact = at(a.theta);
+        j = beam_at(L, r, Z, ww, X, exact);
+        vt = along_x ? j.q : rho * exact.s;
+        t -= j.v / vt;
+        double pz = r * exact.c, gz = pz + L * j.q;
+        if (!(j.dd > 0) || !(j.along > 0) || !(pz < Z && Z < gz) || !(t > 0)) return false;
+        *from = exact, *reach = t * M;
+        return true;
+    }
+    return false;
+}
+
 // The beam's band over a whole turn, from the plane's least: the band
 // reaches x at z = H exactly where the beam's least against (x, H) is 0,
 // and up the wall at x to the z where its least against (x, z) is; each
@@ -508,6 +551,14 @@ bool band_reach(const crank &k, double w, double x, double from, double *across,
     // a wall point that the rod does not span cannot see that end.
     if (!(w < x)) return false;
     angle last = from == from ? at(from) : angle{NAN, NAN, NAN};
+    // Both reaches start at the wall's foot, where the part comes nearest.
+    angle a = last, b = last;
+    if (from == from && joint_reach(k, w, x, k.height, true, &a, across) && *across > 0x1p-40 * R &&
+        *across < 2 * (R + k.radius + w)) {
+        *up = -INFINITY;
+        if (!(*across > x)) return true;
+        if (joint_reach(k, w, x, k.height, false, &b, up) && *up >= k.height && *up <= top) return true;
+    }
     // Past the crossing's range the rod does not span the height, and the
     // band does not reach the wall there: above 0, with no rate to follow.
     // Each least starts from the last one's angle.

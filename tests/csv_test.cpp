@@ -304,7 +304,7 @@ TEST(Csv, SolidAndOffsetEnginesToTheLastBit) {
                       M, p, k);
         input += line;
     }
-    rows_hash_is(input, 5001, 0x3fad6fc791bdfef2u);
+    rows_hash_is(input, 5001, 0xdbe5946386bf962u);
 }
 
 TEST(Csv, StatusAndEdges) {
