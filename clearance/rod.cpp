@@ -534,22 +534,18 @@ bool joint_reach(const crank &k, double w, double x, double z, bool along_x, ang
     return false;
 }
 
-// The beam's band over a whole turn, from the plane's least: the band
-// reaches x at z = H exactly where the beam's least against (x, H) is 0,
-// and up the wall at x to the z where its least against (x, z) is; each
-// grows with x and z, at the cosine and the sine of the rod's lean. The
-// rest of the turn reaches no further: before the crossing the pin is
-// above the bottom, within the band's half width of where it crosses it,
-// and after it the gudgeon pin below, on the axis. False where a least
-// cannot be had; the scan of the turn decides then. The first least's
-// search starts from the crank angle from, where that is a number, and
-// else from the plane's least.
-bool band_reach(const crank &k, double w, double x, double from, double *across, double *up) {
+// The reach of the beam's band's sides over a whole turn, from the
+// plane's least: the band reaches x at z = H exactly where the beam's
+// least against (x, H) is 0, and up the wall at x to the z where its least
+// against (x, z) is; each grows with x and z, at the cosine and the sine of
+// the rod's lean. The rest of the turn reaches no further: before the
+// crossing the pin is above the bottom, within the band's half width of
+// where it crosses it, and after it the gudgeon pin below, on the axis.
+// False where a least cannot be had; the scan of the turn decides then.
+// The first least's search starts from the crank angle from, where that is
+// a number, and else from the plane's least.
+bool side_reach(const crank &k, double w, double x, double from, double *across, double *up) {
     double R = k.diameter / 2, top = k.length + k.radius;
-    // A band as wide as the slice reaches the wall even upright, and its
-    // end about the gudgeon pin above the pin's highest: the least against
-    // a wall point that the rod does not span cannot see that end.
-    if (!(w < x)) return false;
     angle last = from == from ? at(from) : angle{NAN, NAN, NAN};
     // Both reaches start at the wall's foot, where the part comes nearest.
     angle a = last, b = last;
@@ -581,6 +577,30 @@ bool band_reach(const crank &k, double w, double x, double from, double *across,
     if (!(*across > x)) return true;
     auto on_wall = [&](double z, double *rate) { return beam({k.length, k.radius, z, 2 * x}, rate, true); };
     return rising_root(on_wall, k.height, k.height, top, up);
+}
+
+// The beam's band over a whole turn: how far it reaches past x along the
+// bottom (*across) and up the wall at x (*up), where its sides decide
+// that; false where they may not, for the scan of the turn.
+bool band_reach(const crank &k, double w, double x, double from, double *across, double *up) {
+    // The band's side meets the wall at x above the gudgeon pin's height
+    // where the band is wider across, w / q at the lean's cosine q, than the
+    // slice: a point there lies within w of the rod, yet the rod does not
+    // span its height, and the least against it cannot see it. So a band
+    // that is so at the lean's greatest, q^2 = 1 - (r / L)^2, is scanned:
+    // as wide as the slice, it reaches the wall even upright, and up it to
+    // its end about the gudgeon pin; a little narrower, up to that pin.
+    double tilt = k.radius / k.length;
+    if (!(w < x * std::sqrt((1 - tilt) * (1 + tilt)))) return false;
+    if (!side_reach(k, w, x, from, across, up)) return false;
+    // The band's round end about the crank pin lies within r + w of the
+    // crank centre: along the bottom no further than sqrt((r + w)^2 - H^2),
+    // and up the wall no higher than sqrt((r + w)^2 - x^2). Where that may
+    // pass the sides' reach, as where a short rod's pin comes down to the
+    // bottom beside the wall, the scan decides.
+    double rw = k.radius + w;
+    auto most = [&](double d) { return std::fabs(d) < rw ? leg(rw, d) : -INFINITY; };
+    return !(most(k.height) > std::max(*across, x)) && !(most(x) > std::max(*up, k.height));
 }
 
 // How far the part grown by margin reaches over a whole turn: past x at

@@ -304,7 +304,7 @@ TEST(Csv, SolidAndOffsetEnginesToTheLastBit) {
                       M, p, k);
         input += line;
     }
-    rows_hash_is(input, 5001, 0xdbe5946386bf962u);
+    rows_hash_is(input, 5001, 0x122f3ea7a8b939a4u);
 }
 
 TEST(Csv, StatusAndEdges) {

@@ -268,6 +268,25 @@ TEST(Solid, Notches) {
         EXPECT_NEAR(n.depth, std::max(0.0, b.greatest(0, k.height, 1, 0) - x), 1e-9 * scale) << i;
         EXPECT_NEAR(n.height, std::max(0.0, b.greatest(x, 0, 0, 1) - k.height), 1e-9 * scale) << i;
     }
+    // Where the band's sides do not decide its reach: a band a little
+    // narrower than its far slice, whose side meets the wall above the
+    // gudgeon pin's height as the rod leans, and a short rod's round end
+    // about the crank pin, which comes down to the bottom beside the wall.
+    // The least against the wall cannot see either, and the notch fell
+    // short of the envelope by 1.46 up the bore and 0.034 into the face.
+    const engine beside[] = {
+        {{120, 90, 104, 250}, {160, 0, 110, 110, -16}},
+        {{72, 65, 17, 100}, {0.1, 0, 49, 49, 0}},
+    };
+    for (const engine &e : beside) {
+        double M = e.k.height > e.k.radius ? 12 : 1.5;
+        ASSERT_EQ(no_outline(e.k, e.o, &why), nullptr);
+        n = notch_of(e.k, e.o, part::beam, M, solve_rod(e).beam.theta);
+        double y = std::fabs(e.o.offset) + e.o.beam_thickness / 2 + M, x = std::sqrt(e.k.diameter * e.k.diameter / 4 - y * y);
+        band_model b{e.k.length, e.k.radius, e.o.width / 2 + M};
+        EXPECT_NEAR(n.depth, b.greatest(0, e.k.height, 1, 0) - x, 1e-9 * e.k.diameter) << e.k.length;
+        EXPECT_NEAR(n.height, b.greatest(x, 0, 0, 1) - e.k.height, 1e-9 * e.k.diameter) << e.k.length;
+    }
     // A beam that, grown by the margin, is wider than its far slice reaches
     // the wall even upright, and up it to its end about the gudgeon pin at
     // its highest: the offset's search, which scans the turn, says the same.
