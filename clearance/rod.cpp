@@ -500,7 +500,7 @@ bool beam_least_from(const crank &k, double w, double x, double z, angle *from, 
 // leasts takes a least's search a step. From (x, z) at the crank angle
 // *from, moving along x (along_x) or up z; the reach, and the angle there
 // in *from. False where the steps do not settle on a least that the rod
-// spans, or leave the half turn; band_reach()'s roots decide then.
+// spans, or leave the half turn; side_reach()'s roots decide then.
 bool joint_reach(const crank &k, double w, double x, double z, bool along_x, angle *from, double *reach) {
     double M = std::max({k.length, k.radius, std::fabs(z), x});
     double L = k.length / M, r = k.radius / M, Z = z / M, X = x / M, ww = w / M, rho = r / L;
@@ -538,10 +538,11 @@ bool joint_reach(const crank &k, double w, double x, double z, bool along_x, ang
 // plane's least: the band reaches x at z = H exactly where the beam's
 // least against (x, H) is 0, and up the wall at x to the z where its least
 // against (x, z) is; each grows with x and z, at the cosine and the sine of
-// the rod's lean. The rest of the turn reaches no further: before the
-// crossing the pin is above the bottom, within the band's half width of
-// where it crosses it, and after it the gudgeon pin below, on the axis.
-// False where a least cannot be had; the scan of the turn decides then.
+// the rod's lean. The rest of the turn reaches no further, where
+// band_reach() lets the sides decide: before the crossing the pin is above
+// the bottom, within the band's half width of where it crosses it, and
+// after it the gudgeon pin below, on the axis. False where a least cannot
+// be had; the scan of the turn decides then.
 // The first least's search starts from the crank angle from, where that is
 // a number, and else from the plane's least.
 bool side_reach(const crank &k, double w, double x, double from, double *across, double *up) {
