@@ -405,6 +405,9 @@ bool rod_value(const char *value, int which, seen *was, options *o, usage_error 
     double v;
     if (!dimension(r.name, value, true, r.any_sign, r.example, &v, e)) return false;
     was->rod[which] = value;
+    constexpr int dimen_at[nrod] = {D_ROD_WIDTH, D_BIG_END, D_THICKNESS, D_BEAM_THICKNESS, D_ROD_OFFSET, -1,
+                                    D_PIN_OFFSET, D_CRANK_OFFSET};
+    if (dimen_at[which] >= 0) o->dim_given[dimen_at[which]] = true;
     if (which == pin_at || which == crank_at) {
         (which == pin_at ? o->offsets.pin : o->offsets.crank) = v;
         o->offset_given = true;
@@ -430,9 +433,43 @@ bool dim_value(const char *value, int which, seen *was, options *o, usage_error 
                     show(was->dim[1]).text, show(was->dim[4]).text);
     dim slot = dims[which].slot;
     o->given[slot] = true;
+    o->stroke = o->stroke || which == 4;
     o->value[slot] = which == 4 ? v / 2 : v;
     if (which == 4 && v != 0 && o->value[slot] == 0)
         return fail(e, "clearance: --stroke \"%s\" halves to a crank radius of 0", show(value).text);
+    return true;
+}
+
+// A whole number of decimal digits alone, up to most: "1000000".
+bool count(const char *text, uint64_t most, uint64_t *v) {
+    if (!*text) return false;
+    uint64_t n = 0;
+    for (const char *p = text; *p; ++p) {
+        unsigned digit = static_cast<unsigned>(*p - '0');
+        if (digit > 9 || n > (most - digit) / 10) return false;
+        n = n * 10 + digit;
+    }
+    *v = n;
+    return true;
+}
+
+// The band's options, and what they need: a tolerance on a dimension
+// that is given, builds within a band, and a band every build of which
+// can be computed where the options give the whole engine.
+bool band_consistent(options *o, usage_error *e) {
+    for (int d = D_ROD_WIDTH; d < DIMENS; ++d)
+        if (o->tol.on[d] && !o->dim_given[d])
+            return fail(e, "clearance: --tolerance gives the %s a tolerance, but --%s is not given", dimen_option[d],
+                        dimen_option[d]);
+    if (o->builds && !o->tol.count()) return fail(e, "clearance: --builds draws builds within a band: give --tolerance as well");
+    if (o->seed_given && !o->builds) return fail(e, "clearance: --seed goes with --builds");
+    if (o->spread_given && !o->builds) return fail(e, "clearance: --spread goes with --builds");
+    bool whole = o->given[LENGTH] && o->given[RADIUS] && o->given[HEIGHT] && o->given[DIAMETER];
+    if (!o->tol.count() || !whole) return true;
+    build b{{o->value[LENGTH], o->value[RADIUS], o->value[HEIGHT], o->value[DIAMETER]}, o->body, o->offsets};
+    reason m;
+    if (no_build(b, asked_of(*o), &m)) return true;  // refused as the engine itself, where it is
+    if (no_band(b, asked_of(*o), o->tol, &m)) return fail(e, "clearance: --tolerance: %s", m.text);
     return true;
 }
 
@@ -452,6 +489,7 @@ bool consistent(const seen &was, options *o, usage_error *e) {
         reason m;
         if (const char *why = no_turning(o->value[LENGTH], o->value[RADIUS], o->offsets, &m)) return fail(e, "clearance: %s", why);
     }
+    if (!band_consistent(o, e)) return false;
     if (!o->csv) return true;
     const char *with = o->turn ? "--turn" : o->svg ? "--svg" : nullptr, *value = o->svg;
     for (int d = 0; d < 5 && !with; ++d)
@@ -463,10 +501,45 @@ bool consistent(const seen &was, options *o, usage_error *e) {
     return true;
 }
 
+// --tolerance, --builds, --seed or --spread, and its value.
+bool band_option(int argc, const char *const *argv, int *i, std::string_view name, const char *value, options *o,
+                 usage_error *e) {
+    const char *example = name == "--tolerance" ? "length=0.05,stroke=+0.1/-0" : name == "--spread" ? "normal" : "1000";
+    if (!take(argc, argv, i, name, &value, example, e)) return false;
+    if (name == "--tolerance") {
+        char why[256];
+        if (!tolerance_spec(value, &o->tol, why)) return fail(e, "%s", why);
+        return true;
+    }
+    if (name == "--spread") {
+        if (o->spread_given) return fail(e, "clearance: --spread is given twice");
+        if (std::strcmp(value, "uniform") != 0 && std::strcmp(value, "normal") != 0)
+            return fail(e, "clearance: --spread \"%s\" is neither uniform nor normal", show(value).text);
+        o->spread_given = true;
+        o->how = value[0] == 'n' ? spread::normal : spread::uniform;
+        return true;
+    }
+    bool builds = name == "--builds";
+    if (builds ? o->builds != 0 : o->seed_given) return fail(e, "clearance: %s is given twice", builds ? "--builds" : "--seed");
+    uint64_t v;
+    if (builds && !(count(value, 1000000000, &v) && v > 0))
+        return fail(e, "clearance: --builds \"%s\" is not a whole number from 1 to 1000000000, such as 10000", show(value).text);
+    if (!builds && !count(value, UINT64_MAX, &v))
+        return fail(e, "clearance: --seed \"%s\" is not a whole number from 0 to 18446744073709551615", show(value).text);
+    if (builds) o->builds = static_cast<long>(v);
+    else o->seed = v, o->seed_given = true;
+    return true;
+}
+
 }  // namespace
+
+asked asked_of(const options &o) {
+    return {o.rod, o.solid, o.offset_given, o.width_given, o.big_end_given, o.beam_thickness_given};
+}
 
 bool parse(int argc, const char *const *argv, options *o, usage_error *e) {
     *o = options{};
+    o->seed = 1;
     seen was{};
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
@@ -476,8 +549,8 @@ bool parse(int argc, const char *const *argv, options *o, usage_error *e) {
             (a == "--version" ? o->version : o->help) = true;
             continue;
         }
-        if (a == "--turn" || a == "--csv") {
-            bool &flag = a == "--turn" ? o->turn : o->csv;
+        if (a == "--turn" || a == "--csv" || a == "--limits") {
+            bool &flag = a == "--turn" ? o->turn : a == "--csv" ? o->csv : o->limits;
             if (flag) return fail(e, "clearance: %s is given twice", argv[i]);
             flag = true;
             continue;
@@ -491,6 +564,10 @@ bool parse(int argc, const char *const *argv, options *o, usage_error *e) {
             if (o->svg) return fail(e, "clearance: --svg is given twice (\"%s\" and \"%s\")", show(o->svg).text, show(value).text);
             if (!*value) return fail(e, "clearance: --svg needs a file name, as in --svg engine.svg");
             o->svg = value;
+            continue;
+        }
+        if (name == "--tolerance" || name == "--builds" || name == "--seed" || name == "--spread") {
+            if (!band_option(argc, argv, &i, name, value, o, e)) return false;
             continue;
         }
         int rod = -1, which = -1;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "band.h"
 #include "geometry.h"
 
 // The four dimensions in the dialogue's order, so that an option and a
@@ -27,7 +28,18 @@ struct options {
     bool width_given, big_end_given, margin_given, beam_thickness_given;
     offset offsets;     // --pin-offset and --crank-offset, 0 where not given
     bool offset_given;  // either
+    bool stroke;        // --stroke gave the crank radius
+    bool dim_given[DIMENS];  // which of the rod's and the offsets' came as options (the four: given)
+    band tol;           // --tolerance, every entry of every one
+    long builds;        // --builds, 0 where not given
+    uint64_t seed;      // --seed, 1 where not given
+    spread how;         // --spread, uniform where not given
+    bool seed_given, spread_given;
+    bool limits;        // --limits
 };
+
+// The parts and the sides a build of these options has.
+asked asked_of(const options &o);
 
 // A usage error, for one line on standard error: at most 200 characters,
 // naming the option and the value.

@@ -232,6 +232,33 @@ void offset_note(const offset &f) {
                 "a turn.\n", p, c);
 }
 
+// The band's sections, after the rod's: each part's worst build over the
+// band, what each dimension costs it, the random builds and the limits of
+// each dimension given. The leasts are the ones the sections above gave.
+void band_sections(const options &o, const crank &k) {
+    if (!o.tol.count() && !o.limits) return;
+    build x0{k, o.body, o.offsets};
+    asked a = asked_of(o);
+    leasts l;
+    reason m;
+    if (leasts_of(x0, a, &l, &m)) return;
+    band_worst w{};
+    if (o.tol.count()) w = worst_over(x0, a, o.tol, l);
+    builds_stats st{};
+    if (o.builds) st = random_builds(x0, a, o.tol, o.builds, o.seed, o.how, o.margin);
+    static range limits[DIMENS], band_limits[DIMENS];
+    band_view v{x0, a, o.tol, w, o.stroke || o.tol.stroke, o.margin, o.margin_given, o.builds ? &st : nullptr, o.how,
+                o.seed, o.limits ? limits : nullptr, o.limits && o.tol.count() ? band_limits : nullptr, {}};
+    for (int d = 0; d < DIMENS && o.limits; ++d) {
+        v.limit_of[d] = d < D_ROD_WIDTH || o.dim_given[d];
+        if (!v.limit_of[d]) continue;
+        limits[d] = limit_of(x0, a, d, o.margin, nullptr);
+        if (o.tol.count()) band_limits[d] = limit_of(x0, a, d, o.margin, &o.tol);
+    }
+    static char text[1 << 16];
+    put_section(text, band_section(v, text, sizeof text), sizeof text);
+}
+
 // After the report, for an engine without offsets: the least over a
 // turn, the rod's section, and the picture. The sections are bounded but
 // for their numbers, which "%.4f" writes in full: a clearance near 1e308
@@ -251,6 +278,7 @@ int sections(const options &o, const crank &k, const worst &w) {
     if (o.rod)
         put_section(text, o.solid ? solid_section(k, given, r, text, sizeof text) : rod_section(given, r, text, sizeof text),
                     sizeof text);
+    band_sections(o, k);
     int status = finish(0);
     if (o.svg && !draw(o.svg, [&](FILE *f) { return svg(f, k, w, t, o.rod ? &given : nullptr, r); })) status = 1;
     return status;
@@ -277,6 +305,7 @@ int offset_sections(const options &o, const crank &k, const worst &w) {
                            : rod_section(given, r[side], text, sizeof text, side);
         put_section(text, n, sizeof text);
     }
+    band_sections(o, k);
     int status = finish(0);
     if (o.svg && !draw(o.svg, [&](FILE *f) { return svg_offset(f, k, w, o.offsets, t, o.rod ? &given : nullptr, r); }))
         status = 1;
@@ -346,7 +375,7 @@ int main(int argc, char **argv) {
     if (const char *why = unfit(k, w, &m)) return stop("cannot compute", why);
     report(w, !all);
     note_loss();
-    if (!o.turn && !o.svg && !o.rod) warn_no_turn(k, o, prompts[LENGTH].dflt, prompts[RADIUS].dflt);
+    if (!o.turn && !o.svg && !o.rod && !o.tol.count() && !o.limits) warn_no_turn(k, o, prompts[LENGTH].dflt, prompts[RADIUS].dflt);
     // A bore from the dialogue, that the rod's options could not be
     // checked against: the refusal --diameter would have given, after the
     // report the dimensions do give.
@@ -364,6 +393,14 @@ int main(int argc, char **argv) {
             return status;
         }
     }
-    if (!o.turn && !o.svg && !o.rod) return finish(0);
+    // A band with a dimension from the dialogue, that could not be
+    // checked before: refused as the options would have refused it.
+    if (o.tol.count() && !all && !no_build({k, o.body, o.offsets}, asked_of(o), &m) &&
+        no_band({k, o.body, o.offsets}, asked_of(o), o.tol, &m)) {
+        int status = finish(2);
+        std::fprintf(stderr, "clearance: --tolerance: %s\n", m.text);
+        return status;
+    }
+    if (!o.turn && !o.svg && !o.rod && !o.tol.count() && !o.limits) return finish(0);
     return has_offset(o.offsets) ? offset_sections(o, k, w) : sections(o, k, w);
 }

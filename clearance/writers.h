@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "band.h"
 #include "geometry.h"
 
 // The report's heading and eleven lines on standard output, each value
@@ -66,6 +67,27 @@ size_t solid_section(const crank &k, const rod_text &t, const rod_least &r, char
 
 // What the part is called in the text and in CSV: "beam", "big end".
 const char *part_name(part p);
+
+// ---- the band ----
+
+// What the band's sections show: each part's worst build (none where
+// w.sides is 0), the random builds (or nullptr), and the limits of each
+// dimension in limit_of (nullptr for none), alone and in the others' band.
+struct band_view {
+    const build &nominal;
+    const asked &a;
+    const band &t;
+    const band_worst &w;
+    bool stroke;  // the crank radius shown as the stroke
+    double margin;
+    bool margin_given;
+    const builds_stats *builds;
+    spread how;
+    uint64_t seed;
+    const range *limits, *band_limits;
+    bool limit_of[DIMENS];
+};
+size_t band_section(const band_view &v, char *out, size_t cap);
 
 // ---- CSV ----
 
