@@ -457,11 +457,12 @@ bool count(const char *text, uint64_t most, uint64_t *v) {
 // that is given, builds within a band, and a band every build of which
 // can be computed where the options give the whole engine.
 bool band_consistent(options *o, usage_error *e) {
-    for (int d = D_ROD_WIDTH; d < DIMENS; ++d)
+    // With --csv a table's columns may give them.
+    for (int d = D_ROD_WIDTH; d < DIMENS && !o->csv; ++d)
         if (o->tol.on[d] && !o->dim_given[d])
             return fail(e, "clearance: --tolerance gives the %s a tolerance, but --%s is not given", dimen_option[d],
                         dimen_option[d]);
-    if (o->builds && !o->tol.count()) return fail(e, "clearance: --builds draws builds within a band: give --tolerance as well");
+    if (o->builds && !o->tol.count() && !o->csv) return fail(e, "clearance: --builds draws builds within a band: give --tolerance as well");
     if (o->seed_given && !o->builds) return fail(e, "clearance: --seed goes with --builds");
     if (o->spread_given && !o->builds) return fail(e, "clearance: --spread goes with --builds");
     bool whole = o->given[LENGTH] && o->given[RADIUS] && o->given[HEIGHT] && o->given[DIAMETER];

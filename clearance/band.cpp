@@ -342,12 +342,13 @@ part_worst worst_of(const build &x0, const asked &a, const band &t, const leasts
     w.nominal = nom.value;
     int d[DIMENS];
     int n = moving(t, d);
-    // The corner the nominal rates point to; a dimension with no rate
-    // stays as it is.
+    // The corner the nominal rates point to. A dimension the part does
+    // not depend on, its rate 0, is taken at its lower end: any of its
+    // values gives the same least.
     build c = x0;
     for (int j = 0; j < n; ++j) {
         double v = get(x0, d[j]), g = nom.g[d[j]];
-        if (g != 0) set(&c, a, d[j], g > 0 ? v - t.down[d[j]] : v + t.up[d[j]]);
+        set(&c, a, d[j], g >= 0 ? v - t.down[d[j]] : v + t.up[d[j]]);
     }
     probe at_c;
     at_c.value = INFINITY;

@@ -81,6 +81,7 @@ void clear(csv_result *r) {
     r->phi = r->clearance = r->least_angle = r->least_phi = r->least_clearance = 0;
     r->rod_clearance = r->rod_angle = 0;
     r->rod_part = {};
+    r->band = r->builds = r->limits = false;
     r->note[0] = 0;
 }
 
@@ -204,6 +205,34 @@ csv_result csv_compute(const crank &k, const outline *o, double margin, bool sol
     return r;
 }
 
+namespace {
+
+// The band's columns' names, after the rod's.
+template <class Add>
+void band_header(const csv_columns &c, Add add) {
+    auto each = [&](const bool *which, const char *before, const char *after) {
+        for (int d = 0; d < DIMENS; ++d)
+            if (which[d]) add(before), add(dimen_column[d]), add(after);
+    };
+    if (c.band) {
+        add(c.offsets ? "worst_clearance,worst_part,worst_angle,worst_clearance_2,worst_part_2,worst_angle_2,"
+                      : "worst_clearance,worst_part,worst_angle,");
+        each(c.band_dim, "worst_", ",");
+        each(c.band_dim, "share_", ",");
+        add("linear_worst,rss,");
+    }
+    if (c.builds) add("builds_least,builds_mean,builds_sd,builds_short,");
+    if (c.limits) {
+        for (int d = 0; d < DIMENS; ++d)
+            if (c.limit_dim[d]) add(dimen_column[d]), add("_low,"), add(dimen_column[d]), add("_high,");
+        if (c.band)
+            for (int d = 0; d < DIMENS; ++d)
+                if (c.limit_dim[d]) add(dimen_column[d]), add("_band_low,"), add(dimen_column[d]), add("_band_high,");
+    }
+}
+
+}  // namespace
+
 size_t csv_header_for(const csv_columns &c, char *out) {
     char *o = out;
     auto add = [&](std::string_view piece) { o = put(o, piece); };
@@ -216,6 +245,7 @@ size_t csv_header_for(const csv_columns &c, char *out) {
     if (c.solid && c.offsets)
         add("beam_clearance_2,beam_angle_2,big_end_clearance_2,big_end_angle_2,beam_notch_depth_2,beam_notch_height_2,"
             "big_end_notch_depth_2,big_end_notch_height_2,");
+    band_header(c, add);
     add("note");
     *o = 0;
     return static_cast<size_t>(o - out);
@@ -282,6 +312,40 @@ char *solid_cells(char *o, bool solid, const part_least &beam, const part_least 
     return o;
 }
 
+// A band's cells: empty where the row's band could not be computed, or
+// an end is none.
+char *band_cells(char *o, const csv_result &r, const csv_columns &cols) {
+    const csv_band &b = r.b;
+    auto number = [&](bool there, double v) {
+        if (there && v == v) o = put(o, v);
+        *o++ = ',';
+    };
+    if (cols.band) {
+        for (int side = 0; side < (cols.offsets ? 2 : 1); ++side) {
+            number(r.band, b.worst[side]);
+            if (r.band) o = put(o, piece_name[b.worst_part[side]]);
+            *o++ = ',';
+            number(r.band, b.worst_angle[side]);
+        }
+        for (int d = 0; d < DIMENS; ++d)
+            if (cols.band_dim[d]) number(r.band, b.at[d]);
+        for (int d = 0; d < DIMENS; ++d)
+            if (cols.band_dim[d]) number(r.band, b.share[d]);
+        number(r.band, b.linear);
+        number(r.band, b.rss);
+    }
+    if (cols.builds)
+        for (double v : {b.builds_least, b.builds_mean, b.builds_sd, b.builds_short}) number(r.builds, v);
+    if (cols.limits) {
+        for (int d = 0; d < DIMENS; ++d)
+            if (cols.limit_dim[d]) number(r.limits, b.low[d]), number(r.limits, b.high[d]);
+        if (cols.band)
+            for (int d = 0; d < DIMENS; ++d)
+                if (cols.limit_dim[d]) number(r.limits && r.band, b.band_low[d]), number(r.limits && r.band, b.band_high[d]);
+    }
+    return o;
+}
+
 }  // namespace
 
 size_t csv_row(const csv_result &r, const csv_columns &cols, char *out) {
@@ -323,6 +387,7 @@ size_t csv_row(const csv_result &r, const csv_columns &cols, char *out) {
         o = solid_cells(o, r.solid, r.beam, r.big_end, r.notch, &first);
         if (cols.offsets) o = solid_cells(o, r.solid, r.beam_2, r.big_end_2, r.notch_2, &second);
     }
+    if (cols.band || cols.builds || cols.limits) o = band_cells(o, r, cols);
     if (r.note[0]) o = put_note(o, r.note);
     *o++ = '\r', *o++ = '\n';
     return static_cast<size_t>(o - out);
@@ -342,6 +407,7 @@ struct table {
     bool stopped;          // no line past this one can be read as a table
     int status;
     size_t pending;        // bytes of rows not yet handed to out
+    bool extra;            // a band's, the builds' or the limits' columns
 };
 
 // Rows wait here, and go out in one write before each read and when the
@@ -356,7 +422,8 @@ void drain(table *t) {
 void header(table *t, const csv_columns &c) {
     t->started = true;
     t->cols = c;
-    char h[512];
+    t->extra = c.band || c.builds || c.limits;
+    char h[csv_header_most];
     size_t n = csv_header_for(c, h);
     if (sizeof pending - t->pending < n + 2) drain(t);
     std::memcpy(pending + t->pending, h, n);
@@ -387,6 +454,31 @@ bool semicolons(std::string_view s) {
     return n >= 3;
 }
 
+// The column of a dimension, and of its tolerance.
+int column_of(int d) { return d < D_PIN_OFFSET ? d : d + 1; }
+csv_column tol_column(int d) { return static_cast<csv_column>(first_tol + d); }
+
+// Whether a table has dimension d: the four always, the rest by an option
+// or a column.
+bool present(const csv_given &g, const csv_layout &l, int d) {
+    return d < D_ROD_WIDTH || g.dim_given[d] || l.has(static_cast<csv_column>(column_of(d)));
+}
+
+// The columns that the options and the first line's layout ask for.
+csv_columns columns_for(const csv_given &g, const csv_layout &l) {
+    bool solid = g.solid || l.has(csv_column::thickness) || l.has(csv_column::beam_thickness) ||
+                 l.has(csv_column::rod_offset) || l.has(csv_column::margin);
+    bool offsets = g.offset_given || l.has(csv_column::pin_offset) || l.has(csv_column::crank_offset);
+    bool rod = g.rod || solid || l.has(csv_column::rod_width) || l.has(csv_column::big_end);
+    csv_columns c{rod, solid, offsets, false, {}, g.builds > 0, g.limits, {}};
+    for (int d = 0; d < DIMENS; ++d) {
+        c.band_dim[d] = g.tol.on[d] || l.has(tol_column(d));
+        c.band = c.band || c.band_dim[d];
+        c.limit_dim[d] = g.limits && present(g, l, d);
+    }
+    return c;
+}
+
 // The first line that is not blank or a comment: the names, or the first
 // engine, whose count of fields sets the layout: six (or five) are the
 // four dimensions and rod_width,big_end. False where it is the names, or
@@ -403,11 +495,7 @@ bool first_line(table *t, std::string_view s, bool cut) {
         for (int i = 0; i < t->layout.n; ++i) t->layout.at[i] = static_cast<csv_column>(i);
     }
     const csv_layout &l = t->layout;
-    bool solid = t->given->solid || l.has(csv_column::thickness) || l.has(csv_column::beam_thickness) ||
-                 l.has(csv_column::rod_offset) || l.has(csv_column::margin);
-    bool offsets = t->given->offset_given || l.has(csv_column::pin_offset) || l.has(csv_column::crank_offset);
-    bool rod = t->given->rod || solid || l.has(csv_column::rod_width) || l.has(csv_column::big_end);
-    csv_columns want{rod, solid, offsets};
+    csv_columns want = columns_for(*t->given, l);
     if (!t->started) header(t, want);
     // Where the options put the header out before this line, columns that
     // it names cannot join it: what they would hold would go unsaid.
@@ -415,6 +503,14 @@ bool first_line(table *t, std::string_view s, bool cut) {
         std::snprintf(why, sizeof why, "line 1 names %s, whose columns the header lacks: give --%s as well",
                       want.offsets && !t->cols.offsets ? "an offset" : "the rod as a solid",
                       want.offsets && !t->cols.offsets ? "pin-offset 0" : "thickness 0");
+        names = -1;
+    }
+    for (int d = 0; d < DIMENS && names > 0; ++d) {
+        bool band = want.band_dim[d] && !t->cols.band_dim[d], limit = want.limit_dim[d] && t->cols.limits && !t->cols.limit_dim[d];
+        if (!band && !limit) continue;
+        std::snprintf(why, sizeof why, "line 1 names %s%s, whose columns the header lacks: give --%s as well",
+                      band ? "tol_" : "", dimen_column[d],
+                      band ? "tolerance with it" : dimen_option[d]);
         names = -1;
     }
     if (names < 0) {
@@ -442,24 +538,35 @@ struct row_engine {
     double margin;
     bool rod;
     offset f;
+    bool beam_own;
+    band t;  // the options' tolerances, and the row's own where its cells give them
 };
 
-void engine_of(const table *t, const double *v, const bool *set, int n, row_engine *e) {
+// v: each cell's value, and down a tolerance cell's lower part (its value
+// where it is the same either way).
+void engine_of(const table *t, const double *v, const double *down, const bool *set, int n, row_engine *e) {
     const outline &g = t->given->body;
     const offset &f = t->given->offsets;
     double x[columns] = {0, 0, 0, 0, g.width, g.big_end, g.thickness, g.beam_thickness, g.offset, t->given->margin,
                          f.pin, f.crank};
     bool beam_own = t->given->beam_thickness, rod = t->given->rod;
+    e->t = t->given->tol;
     // The four dimensions come first, in their order, and are never blank.
     for (int i = 0; i < 4; ++i) x[i] = v[i] + 0.0;  // -0 as 0
     for (int i = 4; i < n; ++i) {
         int col = static_cast<int>(t->layout.at[i]);
+        if (col >= first_tol) {
+            int d = col - first_tol;
+            if (set[i]) e->t.on[d] = true, e->t.up[d] = v[i] + 0.0, e->t.down[d] = down[i] + 0.0;
+            continue;
+        }
         rod = rod || col < static_cast<int>(csv_column::pin_offset);
         if (!set[i]) continue;
         x[col] = v[i] + 0.0;
         beam_own = beam_own || col == static_cast<int>(csv_column::beam_thickness);
     }
     e->rod = rod;
+    e->beam_own = beam_own;
     // The beam's thickness is the big end's unless given, by a cell or an option.
     if (!beam_own) x[7] = x[6];
     e->k = {x[0], x[1], x[2], x[3]};
@@ -485,11 +592,21 @@ const char *read_cells(const table *t, std::string_view s, row_engine *e, std::s
                       l.n == 4 ? "the four dimensions are" : l.named ? "the header's columns are" : "4 or 6 fields are");
         return why;
     }
-    double v[2 * columns];
+    double v[2 * columns], down[2 * columns];
     bool set[2 * columns];
     for (int i = 0; i < used; ++i) {
         int col = static_cast<int>(l.at[i]);
         set[i] = !(c[i].blank && col >= 4);
+        if (set[i] && col >= first_tol) {
+            if (!tolerance_value(trim_blanks(c[i].text), &v[i], &down[i])) {
+                char cell_of[48];
+                cell_text(c[i].text, cell_of);
+                std::snprintf(why, sizeof why, "line %ld: %s '%s' is not a tolerance, T or +U/-L of 0 or more", t->number,
+                              column_names[col], cell_of);
+                return why;
+            }
+            continue;
+        }
         if (set[i] && c[i].text.size() >= 512) {
             std::snprintf(why, sizeof why, "line %ld: field %d is %zu characters long; a number has 511 at most", t->number,
                           i + 1, c[i].text.size());
@@ -506,11 +623,71 @@ const char *read_cells(const table *t, std::string_view s, row_engine *e, std::s
                               cell_of);
             return why;
         }
-        v[i] = c[i].v;
+        v[i] = down[i] = c[i].v;
         if (col < 4) text[col] = c[i].echo;
     }
-    engine_of(t, v, set, used, e);
+    engine_of(t, v, down, set, used, e);
     return nullptr;
+}
+
+// The ends of a range as a row gives them: NaN for none.
+void ends_of(const range &r, double *lo, double *hi) {
+    auto at = [](const range_end &e) { return e.kind == end_kind::none ? NAN : e.at; };
+    *lo = r.holds || r.below ? at(r.lo) : NAN;
+    *hi = r.holds || r.above ? at(r.hi) : NAN;
+}
+
+// A row's band, builds and limits, for an engine whose least is in; a
+// note where the band cannot be computed.
+void compute_band(const table *t, const row_engine &e, csv_result *r) {
+    const csv_columns &c = t->cols;
+    const csv_given &g = *t->given;
+    build x0{e.k, e.o, e.f};
+    asked a{e.rod, c.solid, c.offsets, g.width || t->layout.has(csv_column::rod_width),
+            g.big_end || t->layout.has(csv_column::big_end), e.beam_own};
+    reason m;
+    for (int d = 0; d < DIMENS; ++d)
+        if (e.t.on[d] && !present(g, t->layout, d)) {
+            say(&m, "%s has a tolerance, but no %s is given", dimen_column[d], dimen_column[d]);
+            return note(r, "no worst over the band: ", m.text);
+        }
+    leasts l;
+    if (const char *why = leasts_of(x0, a, &l, &m)) return note(r, "no worst over the band: ", why);
+    csv_band &b = r->b;
+    if (c.band) {
+        if (const char *why = no_band(x0, a, e.t, &m)) return note(r, "no worst over the band: ", why);
+        band_worst w = worst_over(x0, a, e.t, l);
+        for (int side = 0; side < w.sides; ++side) {
+            b.worst[side] = INFINITY;
+            for (int p = 0; p < PIECES; ++p)
+                if (has(a, p) && w.at[p][side].clearance < b.worst[side])
+                    b.worst[side] = w.at[p][side].clearance, b.worst_part[side] = p,
+                    b.worst_angle[side] = w.at[p][side].theta * degrees_per_radian;
+        }
+        const part_worst &pw = w.at[w.worst.piece][w.worst.side];
+        double sum = 0, squares = 0;
+        for (int d = 0; d < DIMENS; ++d) {
+            b.at[d] = get(pw.at, d);
+            b.share[d] = e.t.on[d] ? share(pw, e.t, d) : 0;
+            sum += b.share[d], squares += b.share[d] * b.share[d];
+        }
+        b.linear = pw.nominal - sum, b.rss = std::sqrt(squares);
+        r->band = true;
+    }
+    if (c.builds) {
+        builds_stats st = random_builds(x0, a, e.t, g.builds, g.seed, g.how, e.margin);
+        b.builds_least = st.least, b.builds_mean = st.mean, b.builds_sd = st.sd;
+        b.builds_short = static_cast<double>(st.short_of) / static_cast<double>(st.n);
+        r->builds = true;
+    }
+    if (c.limits) {
+        for (int d = 0; d < DIMENS; ++d) {
+            if (!c.limit_dim[d]) continue;
+            ends_of(limit_of(x0, a, d, e.margin, nullptr), &b.low[d], &b.high[d]);
+            if (c.band) ends_of(limit_of(x0, a, d, e.margin, &e.t), &b.band_low[d], &b.band_high[d]);
+        }
+        r->limits = true;
+    }
 }
 
 // One line, its line end taken off, or one too long to be an engine (cut).
@@ -535,7 +712,7 @@ void take_line(table *t, std::string_view s, bool cut) {
     if (cut) {
         std::snprintf(why, sizeof why, "line %ld is longer than %zu bytes", t->number, csv_line_most);
         bad = why;
-    } else if (fields == 4 && !t->given->rod && !t->given->offset_given) {
+    } else if (fields == 4 && !t->given->rod && !t->given->offset_given && !t->extra) {
         compute({v[0], v[1], v[2], v[3]}, nullptr, 0, false, &r);
         for (int i = 0; i < 4; ++i) r.text[i] = text[i];
         put_row(t, r);
@@ -543,7 +720,14 @@ void take_line(table *t, std::string_view s, bool cut) {
     } else if (fields == 4 || (fields > 4 && fields == t->layout.n)) {
         static constexpr bool all[2 * columns] = {true, true, true, true, true, true, true, true, true, true, true, true,
                                                   true, true, true, true, true, true, true, true, true, true, true, true};
-        engine_of(t, v, all, fields, &e);
+        engine_of(t, v, v, all, fields, &e);
+        // A tolerance is 0 or more, as its cell's text would be read.
+        for (int d = 0; d < DIMENS && !bad; ++d)
+            if (e.t.on[d] && !(e.t.up[d] >= 0)) {
+                std::snprintf(why, sizeof why, "line %ld: %s is not a tolerance, T or +U/-L of 0 or more", t->number,
+                              column_names[first_tol + d]);
+                bad = why;
+            }
     } else {
         for (std::string_view &x : text) x = {};
         bad = read_cells(t, s, &e, text, why);
@@ -553,11 +737,19 @@ void take_line(table *t, std::string_view s, bool cut) {
     } else {
         compute(e.k, e.rod ? &e.o : nullptr, e.margin, t->cols.solid, &r, e.f, t->cols.offsets);
         for (int i = 0; i < 4; ++i) r.text[i] = text[i];
+        if (t->extra && r.least && (r.rod || !e.rod)) compute_band(t, e, &r);
     }
     put_row(t, r);
 }
 
 }  // namespace
+
+csv_given csv_given_of(const options &o) {
+    csv_given g{o.body, o.margin, o.rod, o.solid, o.beam_thickness_given, o.offsets, o.offset_given, o.width_given,
+                o.big_end_given, {}, o.tol, o.builds, o.seed, o.how, o.limits};
+    std::memcpy(g.dim_given, o.dim_given, sizeof g.dim_given);
+    return g;
+}
 
 int csv_run(int in, FILE *out, const csv_given &given) {
 #ifdef _WIN32
@@ -568,7 +760,7 @@ int csv_run(int in, FILE *out, const csv_given &given) {
     table t{};
     t.out = out, t.given = &given;
     // The columns the options ask for are there from the first line on.
-    if (given.rod || given.offset_given) header(&t, {given.rod, given.solid, given.offset_given});
+    if (given.rod || given.offset_given) header(&t, columns_for(given, csv_layout{}));
     // The longest line, its CR and its LF: the limit is the same for both
     // line ends.
     // Eight bytes past it may be read as one word with a line's last

@@ -9,7 +9,10 @@
 
 const char *const column_names[columns] = {"length",    "radius",     "height",         "diameter",
                                            "rod_width", "big_end",    "thickness",      "beam_thickness",
-                                           "rod_offset", "margin",    "pin_offset",     "crank_offset"};
+                                           "rod_offset", "margin",    "pin_offset",     "crank_offset",
+                                           "tol_length", "tol_radius", "tol_height", "tol_diameter",
+                                           "tol_rod_width", "tol_big_end", "tol_thickness", "tol_beam_thickness",
+                                           "tol_rod_offset", "tol_pin_offset", "tol_crank_offset"};
 
 namespace {
 

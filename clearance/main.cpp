@@ -339,7 +339,7 @@ int main(int argc, char **argv) {
         std::puts("clearance " CLEARANCE_VERSION);
         return finish(0);
     }
-    if (o.csv) return finish(csv_run(0, stdout, {o.body, o.margin, o.rod, o.solid, o.beam_thickness_given, o.offsets, o.offset_given}));
+    if (o.csv) return finish(csv_run(0, stdout, csv_given_of(o)));
     // The dialogue asks for what the options left out, in its own order.
     crank k;
     double *slot[4] = {&k.length, &k.radius, &k.height, &k.diameter};

@@ -116,8 +116,10 @@ bool csv_engine(std::string_view line, crank *k);
 // What an input column holds: the four dimensions first, then the rod's.
 enum class csv_column : unsigned char {
     length, radius, height, diameter, rod_width, big_end, thickness, beam_thickness, rod_offset, margin, pin_offset,
-    crank_offset, count
+    crank_offset, tol_length, tol_radius, tol_height, tol_diameter, tol_rod_width, tol_big_end, tol_thickness,
+    tol_beam_thickness, tol_rod_offset, tol_pin_offset, tol_crank_offset, count
 };
+constexpr int first_tol = static_cast<int>(csv_column::tol_length);
 constexpr int columns = static_cast<int>(csv_column::count);
 
 // Each column's name, as the header gives it.
@@ -149,10 +151,18 @@ int csv_names(std::string_view line, csv_layout *layout = nullptr, char (*why)[1
 struct csv_columns {
     bool rod, solid;
     bool offsets;  // the offsets' own columns, and each side's as name_2
+    bool band = false;  // a band's: the worst, and each dimension's of band_dim as worst_NAME and share_NAME
+    bool band_dim[DIMENS] = {};
+    bool builds = false;  // random builds' figures
+    bool limits = false;  // each dimension's of limit_dim as NAME_low, NAME_high, and with a band NAME_band_low, NAME_band_high
+    bool limit_dim[DIMENS] = {};
 };
 
-// The header line for those columns, without its line end, into out (512
-// bytes); returns its length.
+// The longest header, without its line end.
+constexpr size_t csv_header_most = 2048;
+
+// The header line for those columns, without its line end, into out
+// (csv_header_most bytes); returns its length.
 size_t csv_header_for(const csv_columns &c, char *out);
 
 // What the command line gives every row: the rod's options, 0 where not
@@ -164,6 +174,28 @@ struct csv_given {
     bool beam_thickness;   // --beam-thickness itself
     offset offsets;        // --pin-offset and --crank-offset, 0 where not given
     bool offset_given;     // either
+    bool width, big_end;   // --rod-width, --big-end: the parts a band reports
+    bool dim_given[DIMENS];  // which of the rod's and the offsets' dimensions came as options
+    band tol;              // --tolerance
+    long builds;           // --builds, 0 for none
+    uint64_t seed;
+    spread how;
+    bool limits;           // --limits
+};
+
+// What the options give --csv.
+struct options;
+csv_given csv_given_of(const options &o);
+
+// A band's columns of one row.
+struct csv_band {
+    double worst[2], worst_angle[2];  // each side's worst over the parts, the angle in degrees
+    int worst_part[2];
+    double at[DIMENS];     // the worst build's dimensions
+    double share[DIMENS];  // its part's shares
+    double linear, rss;
+    double builds_least, builds_mean, builds_sd, builds_short;
+    double low[DIMENS], high[DIMENS], band_low[DIMENS], band_high[DIMENS];  // NaN where there is none
 };
 
 // The results of one row, for csv_row: what could be computed, and why
@@ -186,6 +218,8 @@ struct csv_result {
     part rod_part_2;
     part_least beam_2, big_end_2;
     double notch_2[2][2];
+    bool band, builds, limits;                   // which of b's columns hold numbers
+    csv_band b;
     char note[160];                              // empty when all was computed
 };
 
@@ -198,8 +232,9 @@ csv_result csv_compute(const crank &k, const outline *o = nullptr, double margin
 // Writes a row, RFC 4180, with CR LF, with the columns c, to out, which
 // has room for csv_row_most; returns its length. The most is 21 numbers of
 // 25 characters, a part's name, the note's 159 quoted with every quote
-// doubled, the commas, and the slack of whole-word copies past the end.
-constexpr size_t csv_row_most = 1536;
+// doubled, the commas, and the slack of whole-word copies past the end;
+// and a band's 78 numbers and two parts' names.
+constexpr size_t csv_row_most = 4096;
 size_t csv_row(const csv_result &r, const csv_columns &c, char *out);
 
 // Reads CSV from the file descriptor in and writes rows to out as each

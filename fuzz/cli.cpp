@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     char *text = nullptr;
     size_t len = 0;
     FILE *out = open_memstream(&text, &len);
-    int status = csv_run(csv_fd, out, {o.body, o.margin, o.rod, o.solid, o.beam_thickness_given, o.offsets, o.offset_given});
+    int status = csv_run(csv_fd, out, csv_given_of(o));
     std::fclose(out);
     std::string_view rows(text, len);
     if (status != 0 && status != 1) std::abort();
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     bool known = false;
     for (csv_columns c : {csv_columns{false, false, false}, csv_columns{true, false, false}, csv_columns{true, true, false},
                           csv_columns{false, false, true}, csv_columns{true, false, true}, csv_columns{true, true, true}}) {
-        char h[512];
+        char h[csv_header_most];
         known = known || head == std::string_view(h, csv_header_for(c, h));
     }
     if (!known) std::abort();

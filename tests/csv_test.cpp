@@ -539,7 +539,7 @@ TEST(Csv, RowsAgreeWithSingleRuns) {
 // The header names the rod's columns in any order after the four
 // dimensions; a blank cell is the option's value, or 0.
 TEST(Csv, ColumnsByName) {
-    char h[512];
+    char h[csv_header_most];
     const std::string solid = std::string(h, csv_header_for({true, true, false}, h)) + "\r\n";
     const std::string sb = "144.8,44.2,74,102.4,16.974737444501983,26.373701018552598,65.20508313142956,16.087747009934347,"
                            "26.01041445636337,";
