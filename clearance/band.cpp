@@ -41,6 +41,17 @@ bool has(const asked &a, int p) { return p == P_LINE || (p == P_BEAM ? a.beam : 
 
 // ---- reading tolerances ----
 
+namespace {
+
+// The part of s from at, of at most n bytes: substr would bring the
+// exception runtime into the program.
+std::string_view part_of(std::string_view s, size_t at, size_t n = std::string_view::npos) {
+    at = std::min(at, s.size());
+    return {s.data() + at, std::min(n, s.size() - at)};
+}
+
+}  // namespace
+
 bool tolerance_value(std::string_view text, double *up, double *down) {
     char buf[128];
     auto read = [&](std::string_view s, double *v) {
@@ -56,7 +67,7 @@ bool tolerance_value(std::string_view text, double *up, double *down) {
     }
     size_t slash = text.find("/-");
     if (slash == std::string_view::npos) return false;
-    if (!read(text.substr(1, slash - 1), up) || !read(text.substr(slash + 2), down)) return false;
+    if (!read(part_of(text, 1, slash - 1), up) || !read(part_of(text, slash + 2), down)) return false;
     *up += 0.0, *down += 0.0;
     return true;
 }
@@ -93,12 +104,12 @@ bool tolerance_spec(const char *spec, band *b, char (&why)[256]) {
     }
     while (true) {
         size_t comma = rest.find(',');
-        std::string_view entry = rest.substr(0, comma);
+        std::string_view entry = part_of(rest, 0, comma);
         char text[72];
         shown(entry, text);
         size_t eq = entry.find('=');
         bool stroke = false;
-        int d = eq == std::string_view::npos ? -1 : dimen_named(entry.substr(0, eq), &stroke);
+        int d = eq == std::string_view::npos ? -1 : dimen_named(part_of(entry, 0, eq), &stroke);
         double up, down;
         if (d < 0) {
             std::snprintf(why, sizeof why,
@@ -107,7 +118,7 @@ bool tolerance_spec(const char *spec, band *b, char (&why)[256]) {
                           text);
             return false;
         }
-        if (!tolerance_value(entry.substr(eq + 1), &up, &down)) {
+        if (!tolerance_value(part_of(entry, eq + 1), &up, &down)) {
             std::snprintf(why, sizeof why,
                           "clearance: --tolerance \"%s\": a tolerance is a finite number of 0 or more, T for plus or minus "
                           "T, or +U/-L",

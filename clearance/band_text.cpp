@@ -130,7 +130,10 @@ void shares_table(sink *s, const band_view &v, int p, int side) {
     int order[DIMENS], n = 0;
     for (int d = 0; d < DIMENS; ++d)
         if (v.t.on[d]) order[n++] = d;
-    std::stable_sort(order, order + n, [&](int a, int b) { return share(w, v.t, a) > share(w, v.t, b); });
+    // Largest share first, ties in the options' order: an insertion sort,
+    // for std::stable_sort would bring the heap and its exceptions.
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && share(w, v.t, order[j]) > share(w, v.t, order[j - 1]); --j) std::swap(order[j], order[j - 1]);
     add(s, "What each dimension costs the ");
     add(s, piece_name[p]);
     add(s, side ? " on the side met from 180 to 360 deg" : v.w.sides > 1 ? " on the side met from 0 to 180 deg" : "");
