@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "band.h"
 #include "geometry.h"
 #include "turn_model.h"
 
@@ -240,6 +241,70 @@ TEST(Exact, SolidsAgainstThe113BitModel) {
     }
     EXPECT_NEAR(least_rod(sb, least(sb), {20, touch, 24, 24}).big_end.clearance, 0, 1e-12 * 144.8);
     std::printf("the solid's worst clearance against the 113-bit model is off by %.2g of the largest dimension\n", worst);
+}
+
+// The rate of each part's least by each dimension against the 113-bit
+// model's differences: the model's least a hundred-thousandth of the
+// engine's size either way, found near the program's own angle and place
+// on the edge. The centerline, the beam and the big end, in the plane
+// and as a solid, at its face and past the corner, with offsets of
+// either sign, and a least at the crossing's end, where the crank pin
+// meets the bottom.
+TEST(Exact, RatesAgainstThe113BitModel) {
+    struct engine {
+        build b;
+        bool solid;
+    } engines[] = {
+        {{{144.8, 44.2, 74, 102.4}, {20, 44, 24, 24, 0}, {}}, true},
+        {{{144.8, 47.625, 74, 102.4}, {20, 44, 24, 24, 0}, {}}, true},
+        {{{144.8, 44.2, 74, 102.4}, {20, 44, 24, 16, -3}, {}}, true},
+        {{{131, 38.5, 85, 81}, {22, 33, 0, 0, 0}, {}}, false},
+        {{{131, 38.5, 85, 81}, {22, 33, 0, 0, 0}, {1.2, -6}}, false},
+        {{{131, 38.5, 85, 81}, {22, 33, 0, 0, 0}, {-0.8, 3}}, false},
+        {{{131, 38.5, 30, 81}, {22, 46, 0, 0, 0}, {}}, false},
+    };
+    double worst = 0;
+    for (const engine &e : engines) {
+        const build &b = e.b;
+        asked a{true, e.solid, has_offset(b.f), true, true, e.solid};
+        leasts l;
+        reason m;
+        ASSERT_EQ(leasts_of(b, a, &l, &m), nullptr) << m.text;
+        double S = std::max({b.k.length, b.k.radius, std::fabs(b.k.height), b.k.diameter / 2}), h = 1e-5 * S;
+        for (int p = 0; p < PIECES; ++p)
+            for (int side = 0; side < l.sides; ++side) {
+                double g[DIMENS];
+                bool exact = rates_of(b, a, l, p, side, g);
+                EXPECT_TRUE(exact) << piece_name[p];
+                const part_least &at = l.at[p][side];
+                // The model's least of the part with dimension d moved by dx.
+                auto model_least = [&](int d, double dx) {
+                    build c = b;
+                    set(&c, a, d, get(b, d) + dx);
+                    basic_model<quad> q{c.k.length, c.k.radius, c.k.height, c.k.diameter};
+                    q.g = quad(c.f.pin) - quad(c.f.crank), q.k = c.f.crank, q.side = side ? -1 : 1;
+                    if (p == P_BEAM) q.W = quad(c.o.width);
+                    if (p == P_BIG_END) q.R = quad(c.o.big_end), q.what = to::big_end;
+                    quad t = p == P_BIG_END ? quad(c.o.thickness) : p == P_BEAM ? quad(c.o.beam_thickness) : quad(0);
+                    // The least's place on the edge to 2^-60 of the bore, its
+                    // angle to 1e-24: the differences' own error is smaller.
+                    basic_solid<quad> solid{q, t, p == P_LINE ? quad(0) : quad(c.o.offset), 240, quad(1e-24)};
+                    if (!e.solid || p == P_LINE) return solid.slice_near(quad(0), quad(at.theta)).clearance;
+                    return solid.refine(quad(at.y), quad(at.theta), 60).clearance;
+                };
+                for (int d = 0; d < DIMENS; ++d) {
+                    if ((d == D_ROD_WIDTH || d == D_BIG_END || d >= D_THICKNESS) && !(e.solid || d < D_THICKNESS)) continue;
+                    if ((d == D_THICKNESS || d == D_BEAM_THICKNESS || d == D_ROD_OFFSET) && !e.solid) continue;
+                    // The offsets' rates at 0 are the plane engines' to check: a solid's take long in 113 bits.
+                    if (e.solid && d >= D_PIN_OFFSET) continue;
+                    double want = double((model_least(d, h) - model_least(d, -h)) / quad(2 * h));
+                    EXPECT_NEAR(g[d], want, 1e-7) << b.k.length << " " << b.k.radius << " " << b.k.height << " "
+                                                   << piece_name[p] << " side " << side << " by " << dimen_option[d];
+                    worst = std::max(worst, std::fabs(g[d] - want));
+                }
+            }
+    }
+    std::printf("the rates against the 113-bit model's differences are off by %.2g at most\n", worst);
 }
 
 }  // namespace

@@ -265,13 +265,14 @@ struct basic_solid {
 
     // The least near the edge point y0 and crank angle theta0 that a
     // coarser search found: golden section in y over a thousandth of the
-    // bore either side, each slice's least by slice_near().
-    basic_found<T> refine(T y0, T theta0) const {
+    // bore either side, each slice's least by slice_near(), in steps
+    // golden-section steps.
+    basic_found<T> refine(T y0, T theta0, int steps = 110) const {
         T R = part.D / 2, a = std::max(-R, y0 - R / 1000), b = std::min(R, y0 + R / 1000);
         const T inv = T(0.6180339887498949);
         T c = b - inv * (b - a), e = a + inv * (b - a);
         basic_found<T> fc = slice_near(c, theta0), fe = slice_near(e, theta0), best = slice_near(y0, theta0);
-        for (int i = 0; i < 110; ++i) {
+        for (int i = 0; i < steps; ++i) {
             if (fc.clearance < fe.clearance) b = e, e = c, fe = fc, c = b - inv * (b - a), fc = slice_near(c, theta0);
             else a = c, c = e, fc = fe, e = a + inv * (b - a), fe = slice_near(e, theta0);
         }
