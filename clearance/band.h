@@ -106,6 +106,15 @@ bool rates_of(const build &b, const asked &a, const leasts &l, int p, int side, 
 
 // ---- the band ----
 
+// A part's clearance at crank angle theta over the band, from its
+// clearance there against the edge point at y (the nominal build's
+// nearest): at the corner its rates there point to for the least (*lo),
+// and at the opposite corner for the greatest (*hi). For a picture: the
+// edge point is held where a solid's moves with the build, which is of
+// the second order.
+void band_at(const build &x0, const asked &a, const band &t, int p, int side, double theta, double y, double *lo,
+             double *hi);
+
 // The worst build of one part on one side.
 struct part_worst {
     double clearance;  // the least over the band

@@ -96,6 +96,7 @@ struct chart_input {
     bool report;
     double report_theta, report_y;
     bool report_shown;
+    const double *margin;  // the margin's line, or nullptr
 };
 
 // Rows from the greatest value down to the least, halves so that the span
@@ -117,6 +118,7 @@ scale_rows scale_of(const chart_input &in) {
         for (int j = 0; j < cols; ++j)
             if (in.curves[c].shown[j]) hi = std::max(hi, in.curves[c].y[j]);
     if (in.report && in.report_shown) hi = std::max(hi, in.report_y);
+    if (in.margin) lo = std::min(lo, *in.margin), hi = std::max(hi, *in.margin);
     double span = hi / 2 - lo / 2;
     return {lo, hi, span, !(span > 1e-12 * std::max(std::fabs(hi / 2), std::fabs(lo / 2)))};
 }
@@ -152,6 +154,14 @@ void draw_chart(sink *s, const chart_input &in, bool *on_axis, bool *hides) {
         mid = 0;
         for (char &ch : grid[mid_row])
             if (ch == ' ') ch = '.';
+    }
+    // The margin's line, labelled where zero's does not take the middle
+    // label, and on its own row.
+    if (in.margin && !sc.flat) {
+        int row = sc.row(*in.margin);
+        for (char &ch : grid[row])
+            if (ch == ' ') ch = '=';
+        if (mid == sc.hi / 2 + sc.lo / 2 && row > 0 && row < rows - 1) mid_row = row, mid = *in.margin;
     }
     // Where the chart is flat, the top and middle labels would only repeat
     // the bottom's.
@@ -212,9 +222,17 @@ void fill_curve(curve *c, char mark, double step, F at) {
     }
 }
 
+void margin_legend(sink *s, const double *margin) {
+    if (!margin) return;
+    add(s, "= the margin to keep, ");
+    value(s, *margin);
+    add(s, "\n");
+}
+
 }  // namespace
 
-size_t section(const crank &k, const worst &w, const turn &t, const outline *o, const rod_least *r, char *out, size_t cap) {
+size_t section(const crank &k, const worst &w, const turn &t, const outline *o, const rod_least *r, char *out, size_t cap,
+               const double *margin) {
     sink s{out, cap, 0};
     add(&s, "\nOver a whole turn of the crank, at the least clearance:\n");
     least_lines(&s, "Crank angle from top dead center", t.theta, t.phi, t.clearance);
@@ -239,6 +257,7 @@ size_t section(const crank &k, const worst &w, const turn &t, const outline *o, 
         in.marks[1] = {r->theta, r->clearance, '#'};
         in.ncurves = in.nmarks = 2;
     }
+    in.margin = margin;
     double square = square_angle(w);
     in.report = true, in.report_theta = square, in.report_y = clearance_at(k, square);
     in.report_shown = square >= t.from && square <= t.to && std::isfinite(in.report_y);
@@ -254,6 +273,7 @@ size_t section(const crank &k, const worst &w, const turn &t, const outline *o, 
         number(&s, r->theta * degrees, 1);
         add(&s, " deg\n");
     }
+    margin_legend(&s, margin);
     if (hides) add(&s, "R is on the axis: on the curve it would hide *.\n");
     else if (on_axis) add(&s, "R is on the axis: the rod does not cross the bottom there.\n");
     if (t.from > 0 || t.to < std::numbers::pi) {
@@ -282,7 +302,7 @@ void angles_pair(sink *s, double a, double b) {
 }  // namespace
 
 size_t offset_section(const crank &k, const offset &f, const offset_turn &t, const outline *o, const rod_least *r, char *out,
-                      size_t cap) {
+                      size_t cap, const double *margin) {
     sink s{out, cap, 0};
     add(&s, "\nOver a whole turn of the crank, the gudgeon pin ");
     value(&s, f.pin);
@@ -321,6 +341,7 @@ size_t offset_section(const crank &k, const offset &f, const offset_turn &t, con
         in.marks[3] = {r[1].theta, r[1].clearance, '#'};
         in.ncurves = 3, in.nmarks = 4;
     }
+    in.margin = margin;
     bool on_axis, hides;
     draw_chart(&s, in, &on_axis, &hides);
     add(&s, "Crank angle from the crank pin straight up, deg\no ");
@@ -335,6 +356,7 @@ size_t offset_section(const crank &k, const offset &f, const offset_turn &t, con
         angles_pair(&s, r[0].theta, r[1].theta);
         add(&s, "\n");
     }
+    margin_legend(&s, margin);
     if (t.spans != 1 || t.to[0] - t.from[0] < 2 * std::numbers::pi) {
         add(&s, "The rod crosses the cylinder bottom only ");
         for (int i = 0; i < t.spans; ++i) {

@@ -196,6 +196,11 @@ rod_least least_rod(const crank &k, const turn &t, const outline &o);
 // solid the least over the edge circle at that angle. For a chart.
 double rod_clearance_at(const crank &k, const outline &o, double theta);
 
+// Each part's clearance at crank angle theta, the beam's and the big
+// end's, with the edge point where it comes nearest (y, signed as a
+// part_least's): rod_clearance_at() is the smaller.
+void rod_parts_at(const crank &k, const outline &o, double theta, part_least (&at)[2]);
+
 // The rod's least from its parts': the nearer, the beam where both are.
 rod_least of_parts(const crank &k, part_least beam, part_least big);
 

@@ -232,31 +232,50 @@ void offset_note(const offset &f) {
                 "a turn.\n", p, c);
 }
 
+// The margin's line on the chart: drawn with the band's options, which
+// ask where the margin stands; without them the chart is as it was.
+const double *margin_line(const options &o) {
+    return o.margin_given && (o.tol.count() || o.limits) ? &o.margin : nullptr;
+}
+
+// What the band's sections computed, for the picture to draw as well.
+struct band_run {
+    build x0;
+    asked a;
+    band_worst w;
+    builds_stats st;
+    range limits[DIMENS], band_limits[DIMENS];
+};
+
+band_view view_of(const options &o, const band_run &r) {
+    band_view v{r.x0, r.a, o.tol, r.w, o.stroke || o.tol.stroke, o.margin, o.margin_given, o.builds ? &r.st : nullptr,
+                o.how, o.seed, o.limits ? r.limits : nullptr, o.limits && o.tol.count() ? r.band_limits : nullptr, {}};
+    for (int d = 0; d < DIMENS && o.limits; ++d) v.limit_of[d] = d < D_ROD_WIDTH || o.dim_given[d];
+    return v;
+}
+
 // The band's sections, after the rod's: each part's worst build over the
 // band, what each dimension costs it, the random builds and the limits of
-// each dimension given. The leasts are the ones the sections above gave.
-void band_sections(const options &o, const crank &k) {
-    if (!o.tol.count() && !o.limits) return;
-    build x0{k, o.body, o.offsets};
-    asked a = asked_of(o);
+// each dimension given. False where none was asked for.
+bool band_sections(const options &o, const crank &k, band_run *r) {
+    if (!o.tol.count() && !o.limits) return false;
+    r->x0 = {k, o.body, o.offsets};
+    r->a = asked_of(o);
     leasts l;
     reason m;
-    if (leasts_of(x0, a, &l, &m)) return;
-    band_worst w{};
-    if (o.tol.count()) w = worst_over(x0, a, o.tol, l);
-    builds_stats st{};
-    if (o.builds) st = random_builds(x0, a, o.tol, o.builds, o.seed, o.how, o.margin);
-    static range limits[DIMENS], band_limits[DIMENS];
-    band_view v{x0, a, o.tol, w, o.stroke || o.tol.stroke, o.margin, o.margin_given, o.builds ? &st : nullptr, o.how,
-                o.seed, o.limits ? limits : nullptr, o.limits && o.tol.count() ? band_limits : nullptr, {}};
-    for (int d = 0; d < DIMENS && o.limits; ++d) {
-        v.limit_of[d] = d < D_ROD_WIDTH || o.dim_given[d];
+    if (leasts_of(r->x0, r->a, &l, &m)) return false;
+    r->w = {};
+    if (o.tol.count()) r->w = worst_over(r->x0, r->a, o.tol, l);
+    if (o.builds) r->st = random_builds(r->x0, r->a, o.tol, o.builds, o.seed, o.how, o.margin);
+    band_view v = view_of(o, *r);
+    for (int d = 0; d < DIMENS; ++d) {
         if (!v.limit_of[d]) continue;
-        limits[d] = limit_of(x0, a, d, o.margin, nullptr);
-        if (o.tol.count()) band_limits[d] = limit_of(x0, a, d, o.margin, &o.tol);
+        r->limits[d] = limit_of(r->x0, r->a, d, o.margin, nullptr);
+        if (o.tol.count()) r->band_limits[d] = limit_of(r->x0, r->a, d, o.margin, &o.tol);
     }
     static char text[1 << 16];
     put_section(text, band_section(v, text, sizeof text), sizeof text);
+    return true;
 }
 
 // After the report, for an engine without offsets: the least over a
@@ -274,13 +293,18 @@ int sections(const options &o, const crank &k, const worst &w) {
         if (const char *why = no_rod(r)) return stop("no least clearance of the rod's outline", why);
     }
     char text[8192];
-    if (o.turn) put_section(text, section(k, w, t, o.rod ? &o.body : nullptr, o.rod ? &r : nullptr, text, sizeof text), sizeof text);
+    if (o.turn)
+        put_section(text, section(k, w, t, o.rod ? &o.body : nullptr, o.rod ? &r : nullptr, text, sizeof text, margin_line(o)),
+                    sizeof text);
     if (o.rod)
         put_section(text, o.solid ? solid_section(k, given, r, text, sizeof text) : rod_section(given, r, text, sizeof text),
                     sizeof text);
-    band_sections(o, k);
+    static band_run run;
+    bool banded = band_sections(o, k, &run);
+    band_view v = view_of(o, run);
     int status = finish(0);
-    if (o.svg && !draw(o.svg, [&](FILE *f) { return svg(f, k, w, t, o.rod ? &given : nullptr, r); })) status = 1;
+    if (o.svg && !draw(o.svg, [&](FILE *f) { return svg(f, k, w, t, o.rod ? &given : nullptr, r, banded ? &v : nullptr); }))
+        status = 1;
     return status;
 }
 
@@ -298,14 +322,16 @@ int offset_sections(const options &o, const crank &k, const worst &w) {
     }
     char text[16384];
     if (o.turn)
-        put_section(text, offset_section(k, o.offsets, t, o.rod ? &o.body : nullptr, o.rod ? r : nullptr, text, sizeof text),
+        put_section(text, offset_section(k, o.offsets, t, o.rod ? &o.body : nullptr, o.rod ? r : nullptr, text, sizeof text,
+                                         margin_line(o)),
                     sizeof text);
     for (int side = 0; side < 2 && o.rod; ++side) {
         size_t n = o.solid ? solid_section(k, given, r[side], text, sizeof text, &o.offsets, side)
                            : rod_section(given, r[side], text, sizeof text, side);
         put_section(text, n, sizeof text);
     }
-    band_sections(o, k);
+    static band_run run;
+    band_sections(o, k, &run);
     int status = finish(0);
     if (o.svg && !draw(o.svg, [&](FILE *f) { return svg_offset(f, k, w, o.offsets, t, o.rod ? &given : nullptr, r); }))
         status = 1;

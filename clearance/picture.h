@@ -40,6 +40,9 @@ struct scene {
     char other_text[400] = {}, other_deg[32] = {};
     char other_rod_least_text[96] = {}, other_rod_deg[32] = {}, other_rod_mark[128] = {};
     notch other_notches[2] = {};
+    // With a band of tolerances: each curve's least and greatest over it,
+    // the margin, and the worst build.
+    const band_view *band = nullptr;
 };
 
 // The clearance against the crank angle over the half turn, its least and

@@ -15,8 +15,24 @@ namespace {
 struct samples {
     static constexpr int n = 361;
     double xs[n + 2], ys[n + 2], rys[n + 2];
+    double lo[2][n + 2], hi[2][n + 2];  // with a band: the centerline's and the outline's least and greatest over it
     size_t m;
 };
+
+// The band over each curve at the sample i: the centerline's, and the
+// outline's, the nearer part's least and greatest.
+void band_sample(const scene &sc, samples *s, size_t i, const part_least (&parts)[2]) {
+    const band_view &b = *sc.band;
+    double theta = s->xs[i];
+    band_at(b.nominal, b.a, b.t, P_LINE, 0, theta, 0, &s->lo[0][i], &s->hi[0][i]);
+    if (!sc.o) return;
+    s->lo[1][i] = s->hi[1][i] = INFINITY;
+    for (int p = 0; p < 2; ++p) {
+        double lo, hi;
+        band_at(b.nominal, b.a, b.t, p ? P_BIG_END : P_BEAM, 0, theta, parts[p].y, &lo, &hi);
+        s->lo[1][i] = std::min(s->lo[1][i], lo), s->hi[1][i] = std::min(s->hi[1][i], hi);
+    }
+}
 
 void sample_curves(const scene &sc, samples *s) {
     const turn &t = sc.t;
@@ -25,7 +41,10 @@ void sample_curves(const scene &sc, samples *s) {
         double y = clearance_at(sc.k, theta);
         if (!std::isfinite(y)) return;
         s->xs[s->m] = theta, s->ys[s->m] = y;
-        s->rys[s->m++] = sc.o ? rod_clearance_at(sc.k, *sc.o, theta) : y;
+        part_least parts[2];
+        if (sc.o) rod_parts_at(sc.k, *sc.o, theta, parts);
+        if (sc.band) band_sample(sc, s, s->m, parts);
+        s->rys[s->m++] = sc.o ? std::min(parts[0].clearance, parts[1].clearance) : y;
     };
     add(t.from);
     for (int i = 0; i < samples::n; ++i) {
@@ -67,7 +86,66 @@ axis y_axis(const scene &sc, const samples &s) {
         for (size_t i = 0; i < s.m; ++i)
             if (std::isfinite(s.rys[i])) lo = std::min(lo, s.rys[i]), hi = std::max(hi, s.rys[i]);
     }
+    if (sc.band) {
+        for (int c = 0; c < (sc.o ? 2 : 1); ++c)
+            for (size_t i = 0; i < s.m; ++i)
+                if (std::isfinite(s.lo[c][i]) && std::isfinite(s.hi[c][i]))
+                    lo = std::min(lo, s.lo[c][i]), hi = std::max(hi, s.hi[c][i]);
+        if (sc.band->margin_given) lo = std::min(lo, sc.band->margin), hi = std::max(hi, sc.band->margin);
+        lo = std::min(lo, sc.band->w.worst.clearance);
+    }
     return axis_for(lo, hi);
+}
+
+constexpr const char *margin_style = "stroke=\"#080\" stroke-width=\"1.5\" stroke-dasharray=\"10 3 2 3\"";
+
+void triangle(canvas *c, pt q) {
+    out(c, "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f\" fill=\"#e60\"/>\n", q.x, q.y - 7, q.x + 6.5, q.y + 5, q.x - 6.5,
+        q.y + 5);
+}
+
+// Each curve's band shaded, under the curves: its least over the band
+// along the bottom, its greatest back along the top.
+void band_shades(canvas *c, const scene &sc, const samples &s, const axis &a, double (*x_of)(double)) {
+    static pt edge[2 * (samples::n + 2)];
+    const char *fill[2] = {"fill=\"#000\" fill-opacity=\"0.12\" stroke=\"none\"", "fill=\"#a0a\" fill-opacity=\"0.18\" stroke=\"none\""};
+    for (int k = 0; k < (sc.o ? 2 : 1); ++k) {
+        size_t n = 0;
+        for (size_t i = 0; i < s.m; ++i)
+            if (std::isfinite(s.lo[k][i])) edge[n++] = {x_of(s.xs[i]), a.at(s.lo[k][i])};
+        for (size_t i = s.m; i-- > 0;)
+            if (std::isfinite(s.hi[k][i])) edge[n++] = {x_of(s.xs[i]), a.at(s.hi[k][i])};
+        polygon(c, edge, n, fill[k]);
+    }
+}
+
+// The margin's line across the plot, and the worst build's mark.
+void band_marks(canvas *c, const scene &sc, const axis &a, double (*x_of)(double)) {
+    const band_view &b = *sc.band;
+    if (b.margin_given) line(c, {px0, a.at(b.margin)}, {px1, a.at(b.margin)}, margin_style);
+    const part_worst &w = b.w.at[b.w.worst.piece][b.w.worst.side];
+    triangle(c, {x_of(w.theta), a.at(w.clearance)});
+}
+
+// The band's lines of the legend.
+double band_legend(canvas *c, const scene &sc, double ly, double room) {
+    const band_view &b = *sc.band;
+    const part_worst &w = b.w.at[b.w.worst.piece][b.w.worst.side];
+    char buf[512], v[64], deg[32];
+    out(c, "<rect x=\"%.2f\" y=\"%.2f\" width=\"10\" height=\"8\" fill=\"#a0a\" fill-opacity=\"0.3\"/>\n", px0, ly - 9);
+    ly = paragraph(c, {px0 + 16, ly}, "shaded: each curve over the band of tolerances", small, room, 18);
+    triangle(c, {px0 + 5, ly - 4});
+    value_label(v, sizeof v, w.clearance);
+    number_text(deg, sizeof deg, "", w.theta * degrees_per_radian, 1, "\xC2\xB0");
+    std::snprintf(buf, sizeof buf, "the band's worst build: %s %s, at %s", v, piece_name[b.w.worst.piece], deg);
+    ly = paragraph(c, {px0 + 16, ly}, buf, small, room, 18);
+    if (b.margin_given) {
+        line(c, {px0, ly - 4}, {px0 + 12, ly - 4}, margin_style);
+        value_label(v, sizeof v, b.margin);
+        std::snprintf(buf, sizeof buf, "the margin to keep, %s", v);
+        ly = paragraph(c, {px0 + 16, ly}, buf, small, room, 18);
+    }
+    return ly;
 }
 
 double x_at(double theta) { return px0 + (px1 - px0) * theta / pi; }
@@ -153,6 +231,7 @@ double legend(canvas *c, const scene &sc, const axis &a, bool square_on) {
         std::snprintf(buf, sizeof buf, "outline (dashed): %s, at %s", sc.rod_least_text, sc.rod_deg);
         ly = paragraph(c, {px0 + 16, ly}, buf, small, room, 18);
     }
+    if (sc.band) ly = band_legend(c, sc, ly, room);
     if (a.lo < 0 && a.hi > 0) {
         line(c, {px0, ly - 4}, {px0 + 10, ly - 4}, "stroke=\"#c00\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
         ly = paragraph(c, {px0 + 16, ly}, "zero: below it the rod strikes the cylinder", small, room, 18);
@@ -177,7 +256,9 @@ double plot(canvas *c, const scene &sc) {
     sample_curves(sc, &s);
     axis a = y_axis(sc, s);
     axes(c, a);
+    if (sc.band) band_shades(c, sc, s, a, x_at);
     bool square_on = curves(c, sc, s, a);
+    if (sc.band) band_marks(c, sc, a, x_at);
     return legend(c, sc, a, square_on);
 }
 

@@ -166,15 +166,21 @@ jet angle_of(const dims &j, const leasts &l, double th, double M) {
 
 // The place on the edge as the dimensions move it: at the part's face,
 // the face's; elsewhere the least's own.
+jet face_of(const dims &j, int p) {
+    const jet &T = p == P_BEAM ? j.Tb : j.T;
+    return j.C.v < 0 ? j.C - 0.5 * T : j.C + 0.5 * T;
+}
+
+bool at_face(const dims &j, const asked &a, int p, double y, double M) {
+    return a.solid && p != P_LINE && std::fabs(face_of(j, p).v - y) <= 1e-12 * M;
+}
+
 jet place_of(const dims &j, const asked &a, int p, double y, double M) {
     if (!a.solid || p == P_LINE) return constant(0);
-    const jet &T = p == P_BEAM ? j.Tb : j.T;
-    jet face = j.C.v < 0 ? j.C - 0.5 * T : j.C + 0.5 * T;
-    if (std::fabs(face.v - y) <= 1e-12 * M) {
-        face.v = y;
-        return face;
-    }
-    return constant(y);
+    if (!at_face(j, a, p, y, M)) return constant(y);
+    jet face = face_of(j, p);
+    face.v = y;
+    return face;
 }
 
 }  // namespace
@@ -204,3 +210,36 @@ bool rates_of(const build &b, const asked &a, const leasts &l, int p, int side, 
     }
     return false;
 }
+
+namespace {
+
+// The corner of the band that rates g point to: down where the clearance
+// falls with a dimension's fall (lo), or the other way (!lo).
+build corner_of(const build &x0, const asked &a, const band &t, const double (&g)[DIMENS], bool lo) {
+    build c = x0;
+    for (int d = 0; d < DIMENS; ++d) {
+        if (!t.on[d] || g[d] == 0) continue;
+        bool down = (g[d] > 0) == lo;
+        set(&c, a, d, get(x0, d) + (down ? -t.down[d] : t.up[d]));
+    }
+    return c;
+}
+
+}  // namespace
+
+void band_at(const build &x0, const asked &a, const band &t, int p, int side, double theta, double y, double *lo,
+             double *hi) {
+    double M = std::max({x0.k.length, x0.k.radius, std::fabs(x0.k.height), x0.k.diameter / 2});
+    double sg = side ? -1 : 1;
+    dims j = dims_of(x0, a);
+    bool face = at_face(j, a, p, y, M);
+    jet v = clearance(j, a, p, sg, constant(theta), place_of(j, a, p, y, M));
+    double g[DIMENS];
+    for (int i = 0; i < DIMENS; ++i) g[i] = v.d[i];
+    for (int k = 0; k < 2; ++k) {
+        dims jc = dims_of(corner_of(x0, a, t, g, k == 0), a);
+        jet yc = face ? face_of(jc, p) : constant(y);
+        (k == 0 ? *lo : *hi) = clearance(jc, a, p, sg, constant(theta), yc).v;
+    }
+}
+

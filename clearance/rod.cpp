@@ -747,9 +747,12 @@ double pin_to_wall(const crank &k, double theta) {
 
 }  // namespace
 
-double rod_clearance_at(const crank &k, const outline &o, double theta) {
+void rod_parts_at(const crank &k, const outline &o, double theta, part_least (&at)[2]) {
     double beam = clearance_at(k, theta) - o.width / 2, big = pin_to_wall(k, theta) - o.big_end;
-    if (!solid(o)) return std::min(beam, big);
+    if (!solid(o)) {
+        at[0] = {theta, beam, 0}, at[1] = {theta, big, 0};
+        return;
+    }
     // Each part's in the slice of its far face, and past the corner, by
     // golden section in y: for a chart, which the least itself does not
     // rest on.
@@ -760,13 +763,21 @@ double rod_clearance_at(const crank &k, const outline &o, double theta) {
             return is_beam ? clearance_at(c, theta) - w : pin_to_wall(c, theta) - b;
         };
         double s_f = in_slice_at(y_f);
-        if (!(s_f > 0)) return s_f;
         part_least at0{theta, s_f, y_f};
+        if (!(s_f > 0)) return at0;
         auto g = [&](double d) { return part_least{theta, std::hypot(std::max(in_slice_at(y_f + d), 0.0), d), y_f + d}; };
-        return golden(g, std::min(s_f, R - y_f), at0).clearance;
+        return golden(g, std::min(s_f, R - y_f), at0);
     };
-    double c = std::fabs(o.offset);
-    return std::min(part_at(c + o.beam_thickness / 2, o.width / 2, 0, true), part_at(c + o.thickness / 2, 0, o.big_end, false));
+    double c = std::fabs(o.offset), sign = side_of(o);
+    at[0] = part_at(c + o.beam_thickness / 2, o.width / 2, 0, true);
+    at[1] = part_at(c + o.thickness / 2, 0, o.big_end, false);
+    at[0].y *= sign, at[1].y *= sign;
+}
+
+double rod_clearance_at(const crank &k, const outline &o, double theta) {
+    part_least at[2];
+    rod_parts_at(k, o, theta, at);
+    return std::min(at[0].clearance, at[1].clearance);
 }
 
 const char *no_rod(const rod_least &r) {

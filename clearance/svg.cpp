@@ -735,9 +735,11 @@ bool write_picture(FILE *f, const scene &sc) {
 
 }  // namespace
 
-bool svg(FILE *f, const crank &k, const worst &w, const turn &t, const rod_text *rod, const rod_least &r) {
+bool svg(FILE *f, const crank &k, const worst &w, const turn &t, const rod_text *rod, const rod_least &r,
+         const band_view *band) {
     const outline *o = rod ? &rod->o : nullptr;
     scene sc{k, w, t, o, r, rod, square_angle(w), {}, {}, {}, {}, {}, {}, {}, rod && rod->solid};
+    if (band && band->w.sides) sc.band = band;
     value_label(sc.clear_text, sizeof sc.clear_text, t.clearance);
     number_text(sc.least_deg, sizeof sc.least_deg, "", t.theta * degrees_per_radian, 1, "\xC2\xB0");
     number_text(sc.square_deg, sizeof sc.square_deg, "", sc.square * degrees_per_radian, 1, "\xC2\xB0");

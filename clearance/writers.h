@@ -30,7 +30,9 @@ size_t value_text(double v, char *out, size_t cap);
 // lines; with the rod's outline o (or nullptr) and its least r, its
 // clearance beside the centerline's. Written into out, cut to cap;
 // returns the length it needs.
-size_t section(const crank &k, const worst &w, const turn &t, const outline *o, const rod_least *r, char *out, size_t cap);
+// With margin (or nullptr), its line across the chart.
+size_t section(const crank &k, const worst &w, const turn &t, const outline *o, const rod_least *r, char *out, size_t cap,
+               const double *margin = nullptr);
 
 // The rod as the user gave it: its outline, the margin to keep, and which
 // of them were given.
@@ -46,7 +48,7 @@ struct rod_text {
 // turn, each side's curve where the rod crosses the bottom; with the rod's
 // outline o and each side's least r[2], the outline's curve beside.
 size_t offset_section(const crank &k, const offset &f, const offset_turn &t, const outline *o, const rod_least *r, char *out,
-                      size_t cap);
+                      size_t cap, const double *margin = nullptr);
 
 // The section for the rod's outline in the plane: its dimensions, the crank
 // angle of its least clearance over a turn, that clearance with the part
@@ -250,8 +252,10 @@ int csv_run(int in, FILE *out, const csv_given &given);
 // Writes an SVG 1.1 picture of the mechanism, to scale, and a plot of the
 // clearance over the half turn, to out; with the rod (or nullptr), the
 // outline at its least r as well, and as a solid the bottom edge seen from
-// below. False when a write failed.
-bool svg(FILE *out, const crank &k, const worst &w, const turn &t, const rod_text *rod, const rod_least &r);
+// below; with a band, each curve over it shaded, the margin and the worst
+// build. False when a write failed.
+bool svg(FILE *out, const crank &k, const worst &w, const turn &t, const rod_text *rod, const rod_least &r,
+         const band_view *band = nullptr);
 
 // The same for an engine with offsets: the mechanism with its offsets, at
 // each side's least, and the plot over the whole turn; r[2] each side's
