@@ -247,6 +247,10 @@ struct band_run {
     range limits[DIMENS], band_limits[DIMENS];
 };
 
+// At file scope: a local static would bring a guard, and the exception
+// runtime with it, into the start-up.
+band_run run;
+
 band_view view_of(const options &o, const band_run &r) {
     band_view v{r.x0, r.a, o.tol, r.w, o.stroke || o.tol.stroke, o.margin, o.margin_given, o.builds ? &r.st : nullptr,
                 o.how, o.seed, o.limits ? r.limits : nullptr, o.limits && o.tol.count() ? r.band_limits : nullptr, {}};
@@ -299,7 +303,6 @@ int sections(const options &o, const crank &k, const worst &w) {
     if (o.rod)
         put_section(text, o.solid ? solid_section(k, given, r, text, sizeof text) : rod_section(given, r, text, sizeof text),
                     sizeof text);
-    static band_run run;
     bool banded = band_sections(o, k, &run);
     band_view v = view_of(o, run);
     int status = finish(0);
@@ -330,7 +333,6 @@ int offset_sections(const options &o, const crank &k, const worst &w) {
                            : rod_section(given, r[side], text, sizeof text, side);
         put_section(text, n, sizeof text);
     }
-    static band_run run;
     band_sections(o, k, &run);
     int status = finish(0);
     if (o.svg && !draw(o.svg, [&](FILE *f) { return svg_offset(f, k, w, o.offsets, t, o.rod ? &given : nullptr, r); }))
