@@ -203,7 +203,7 @@ void end_words(sink *s, const band_view &v, int d, const range_end &e) {
     add(s, " (");
     if (e.kind == end_kind::margin) add(s, v.margin_given ? "the margin is lost past it" : "it strikes past it");
     else if (e.kind == end_kind::mechanism) why_words(s, e.why);
-    else add(s, "none found up to 1,024 times the engine's size");
+    else add(s, "and on, as far as 1,024 times the engine's size");
     add(s, ")");
 }
 

@@ -87,7 +87,8 @@ range_end change_from(const line &l, double from, double dir, state at_from) {
     }
     if (never_negative(l.d) && prev == 0) {
         range_end e{end_kind::mechanism, 0, {}};
-        say(&e.why, "the %s cannot be below 0", dimen_option[l.d]);
+        constexpr const char *named[] = {"rod width", "big end radius", "thickness", "beam's thickness"};
+        say(&e.why, "the least a %s can be", named[l.d - D_ROD_WIDTH]);
         return e;
     }
     return {end_kind::none, prev, {}};
