@@ -365,9 +365,12 @@ int offset_sections(const options &o, const crank &k, const worst &w) {
                            : rod_section(given, r[side], text, sizeof text, side);
         put_section(text, n, sizeof text);
     }
-    band_sections(o, k, &run);
+    bool banded = band_sections(o, k, &run);
+    band_view v = view_of(o, run);
     int status = finish(0);
-    if (o.svg && !draw(o.svg, [&](FILE *f) { return svg_offset(f, k, w, o.offsets, t, o.rod ? &given : nullptr, r); }))
+    if (o.svg && !draw(o.svg, [&](FILE *f) {
+            return svg_offset(f, k, w, o.offsets, t, o.rod ? &given : nullptr, r, banded ? &v : nullptr);
+        }))
         status = 1;
     return status;
 }

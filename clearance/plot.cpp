@@ -270,7 +270,25 @@ struct turn_samples {
     static constexpr int n = 361;
     double xs[n], ys[2][n], rys[2][n];
     bool on[n];
+    double lo[2][2][n], hi[2][2][n];  // with a band: each side's centerline's and outline's least and greatest over it
 };
+
+// A side's band at the sample i: the centerline's, and the outline's, each
+// part in the slice of its far face as the curve has it.
+void band_whole(const scene &sc, turn_samples *s, int side, int i) {
+    const band_view &b = *sc.band;
+    double th = s->xs[i];
+    band_at(b.nominal, b.a, b.t, P_LINE, side, th, 0, &s->lo[side][0][i], &s->hi[side][0][i]);
+    if (!sc.o) return;
+    double c = sc.o->offset, sign = c < 0 ? -1 : 1;
+    double face[2] = {sign * (std::fabs(c) + sc.o->beam_thickness / 2), sign * (std::fabs(c) + sc.o->thickness / 2)};
+    s->lo[side][1][i] = s->hi[side][1][i] = INFINITY;
+    for (int p = 0; p < 2; ++p) {
+        double lo, hi;
+        band_at(b.nominal, b.a, b.t, p ? P_BIG_END : P_BEAM, side, th, face[p], &lo, &hi);
+        s->lo[side][1][i] = std::min(s->lo[side][1][i], lo), s->hi[side][1][i] = std::min(s->hi[side][1][i], hi);
+    }
+}
 
 void sample_whole(const scene &sc, turn_samples *s) {
     for (int i = 0; i < turn_samples::n; ++i) {
@@ -280,11 +298,12 @@ void sample_whole(const scene &sc, turn_samples *s) {
         for (int side = 0; side < 2; ++side) {
             s->ys[side][i] = offset_clearance_at(sc.k, *sc.f, side, th);
             s->rys[side][i] = sc.o ? offset_rod_clearance_at(sc.k, *sc.f, *sc.o, side, th) : s->ys[side][i];
+            if (sc.band) band_whole(sc, s, side, i);
         }
     }
 }
 
-// The y axis over both sides' curves and leasts.
+// The y axis over both sides' curves and leasts, and their bands.
 axis whole_axis(const scene &sc, const turn_samples &s) {
     double lo = INFINITY, hi = -INFINITY;
     for (int side = 0; side < 2; ++side) {
@@ -294,9 +313,35 @@ axis whole_axis(const scene &sc, const turn_samples &s) {
             if (!s.on[i]) continue;
             for (double v : {s.ys[side][i], sc.o ? s.rys[side][i] : s.ys[side][i]})
                 if (std::isfinite(v)) lo = std::min(lo, v), hi = std::max(hi, v);
+            for (int k = 0; k < (sc.band ? (sc.o ? 2 : 1) : 0); ++k)
+                if (std::isfinite(s.lo[side][k][i]) && std::isfinite(s.hi[side][k][i]))
+                    lo = std::min(lo, s.lo[side][k][i]), hi = std::max(hi, s.hi[side][k][i]);
         }
     }
+    if (sc.band) {
+        if (sc.band->margin_given) lo = std::min(lo, sc.band->margin), hi = std::max(hi, sc.band->margin);
+        lo = std::min(lo, sc.band->w.worst.clearance);
+    }
     return axis_for(lo, hi);
+}
+
+// A side's band of one curve shaded, a polygon to each run of the
+// crossing.
+void band_runs(canvas *c, const turn_samples &s, const double *lo, const double *hi, const axis &a, const char *fill) {
+    static pt edge[2 * turn_samples::n];
+    for (int i = 0; i < turn_samples::n;) {
+        if (!(s.on[i] && std::isfinite(lo[i]) && std::isfinite(hi[i]))) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < turn_samples::n && s.on[j] && std::isfinite(lo[j]) && std::isfinite(hi[j])) ++j;
+        size_t n = 0;
+        for (int k = i; k < j; ++k) edge[n++] = {x_whole(s.xs[k]), a.at(lo[k])};
+        for (int k = j; k-- > i;) edge[n++] = {x_whole(s.xs[k]), a.at(hi[k])};
+        polygon(c, edge, n, fill);
+        i = j;
+    }
 }
 
 // The whole turn, from the crank pin straight up.
@@ -327,6 +372,11 @@ double plot_offset(canvas *c, const scene &sc) {
     axis a = whole_axis(sc, s);
     whole_axes(c, a);
     const char *style[2] = {"fill=\"none\" stroke=\"black\" stroke-width=\"1.8\"", "fill=\"none\" stroke=\"#088\" stroke-width=\"1.8\""};
+    for (int side = 0; side < 2 && sc.band; ++side) {
+        band_runs(c, s, s.lo[side][0], s.hi[side][0], a, side ? "fill=\"#088\" fill-opacity=\"0.15\" stroke=\"none\""
+                                                              : "fill=\"#000\" fill-opacity=\"0.12\" stroke=\"none\"");
+        if (sc.o) band_runs(c, s, s.lo[side][1], s.hi[side][1], a, "fill=\"#a0a\" fill-opacity=\"0.18\" stroke=\"none\"");
+    }
     for (int side = 0; side < 2; ++side) {
         runs(c, s, s.ys[side], a, style[side]);
         if (sc.o) runs(c, s, s.rys[side], a, "fill=\"none\" stroke=\"#a0a\" stroke-width=\"1.5\" stroke-dasharray=\"7 3\"");
@@ -335,6 +385,7 @@ double plot_offset(canvas *c, const scene &sc) {
         circle(c, {x_whole(sc.ot->side[side].theta), a.at(sc.ot->side[side].clearance)}, 5, side ? "fill=\"#088\"" : "fill=\"#c00\"");
         if (sc.o) diamond(c, {x_whole(sc.rs[side].theta), a.at(sc.rs[side].clearance)});
     }
+    if (sc.band) band_marks(c, sc, a, x_whole);
     char buf[512];
     double ly = py1 + 62, room = px1 - px0 - 16;
     circle(c, {px0 + 5, ly - 4}, 5, "fill=\"#c00\"");
@@ -349,6 +400,7 @@ double plot_offset(canvas *c, const scene &sc) {
                       sc.other_rod_least_text, sc.other_rod_deg);
         ly = paragraph(c, {px0 + 16, ly}, buf, small, room, 18);
     }
+    if (sc.band) ly = band_legend(c, sc, ly, room);
     if (a.lo < 0 && a.hi > 0) {
         line(c, {px0, ly - 4}, {px0 + 10, ly - 4}, "stroke=\"#c00\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
         ly = paragraph(c, {px0 + 16, ly}, "zero: below it the rod strikes the cylinder", small, room, 18);

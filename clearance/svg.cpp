@@ -749,7 +749,7 @@ bool svg(FILE *f, const crank &k, const worst &w, const turn &t, const rod_text 
 }
 
 bool svg_offset(FILE *f, const crank &k, const worst &w, const offset &off, const offset_turn &ot, const rod_text *rod,
-                const rod_least *r) {
+                const rod_least *r, const band_view *band) {
     const outline *o = rod ? &rod->o : nullptr;
     // The first side's least stands for the turn's, in what both pictures share.
     turn t{0, 2 * pi, ot.side[0].theta, ot.side[0].phi, ot.side[0].clearance};
@@ -757,6 +757,7 @@ bool svg_offset(FILE *f, const crank &k, const worst &w, const offset &off, cons
     const rod_least &r0 = r ? r[0] : none;
     scene sc{k, w, t, o, r0, rod, square_angle(w), {}, {}, {}, {}, {}, {}, {}, rod && rod->solid};
     sc.f = &off, sc.ot = &ot, sc.rs = r;
+    if (band && band->w.sides) sc.band = band;
     value_label(sc.clear_text, sizeof sc.clear_text, ot.side[0].clearance);
     number_text(sc.least_deg, sizeof sc.least_deg, "", ot.side[0].theta * degrees_per_radian, 1, "\xC2\xB0");
     value_label(sc.other_text, sizeof sc.other_text, ot.side[1].clearance);

@@ -261,6 +261,6 @@ bool svg(FILE *out, const crank &k, const worst &w, const turn &t, const rod_tex
 // each side's least, and the plot over the whole turn; r[2] each side's
 // outline's least.
 bool svg_offset(FILE *out, const crank &k, const worst &w, const offset &f, const offset_turn &t, const rod_text *rod,
-                const rod_least *r);
+                const rod_least *r, const band_view *band = nullptr);
 
 #endif

@@ -378,6 +378,37 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheValue) {
          "--length \"" + std::string(59, 'a') + "\" is not a finite number such as 131 or 1.31e2"},
         {{"--length", std::string(57, 'a') + "\xF0\x9F\x98\x80"},
          "--length \"" + std::string(57, 'a') + "\" is not a finite number such as 131 or 1.31e2"},
+        // Tolerances: each entry read as strictly, and a band whose every
+        // build can be computed.
+        {{"--tolerance", "lenght=0.1"}, "--tolerance \"lenght=0.1\": no dimension of that name; a name is a long option's, such "
+                                        "as length, stroke or big-end, then =T or =+U/-L"},
+        {{"--tolerance", "length=-0.1"}, "--tolerance \"length=-0.1\": a tolerance is a finite number of 0 or more, T for plus "
+                                         "or minus T, or +U/-L"},
+        {{"--tolerance", "length=nan"}, "--tolerance \"length=nan\": a tolerance is a finite number of 0 or more, T for plus or "
+                                        "minus T, or +U/-L"},
+        {{"--tolerance", "length=0.1", "--tolerance", "height=1,length=0.2"},
+         "--tolerance \"length=0.2\": the length has a tolerance already"},
+        {{"--tolerance", "big-end=0.1"}, "--tolerance gives the big-end a tolerance, but --big-end is not given"},
+        {{"--tolerance", "pin-offset=0.1", "--rod-width", "20"},
+         "--tolerance gives the pin-offset a tolerance, but --pin-offset is not given"},
+        {{"--tolerance"}, "--tolerance needs a value, as in --tolerance length=0.05,stroke=+0.1/-0"},
+        {{"--builds", "10"}, "--builds draws builds within a band: give --tolerance as well"},
+        {{"--tolerance", "length=1", "--builds", "0"}, "--builds \"0\" is not a whole number from 1 to 1000000000, such as 10000"},
+        {{"--tolerance", "length=1", "--builds", "1e6"}, "--builds \"1e6\" is not a whole number from 1 to 1000000000, such as 10000"},
+        {{"--tolerance", "length=1", "--builds", "10", "--builds", "20"}, "--builds is given twice"},
+        {{"--tolerance", "length=1", "--seed", "3"}, "--seed goes with --builds"},
+        {{"--tolerance", "length=1", "--builds", "9", "--seed", "-3"},
+         "--seed \"-3\" is not a whole number from 0 to 18446744073709551615"},
+        {{"--tolerance", "length=1", "--builds", "9", "--seed", "18446744073709551616"},
+         "--seed \"18446744073709551616\" is not a whole number from 0 to 18446744073709551615"},
+        {{"--tolerance", "length=1", "--builds", "9", "--spread", "gauss"}, "--spread \"gauss\" is neither uniform nor normal"},
+        {{"--limits", "--limits"}, "--limits is given twice"},
+        {{"--length", "131", "--stroke", "77", "--height", "85", "--diameter", "81", "--tolerance", "stroke=+0/-78"},
+         "--tolerance: at the band's corner stroke -78 (-1): the crank radius must be above 0, not -0.5"},
+        {{"--length", "144.8", "--stroke", "88.4", "--height", "74", "--diameter", "102.4", "--big-end", "44", "--thickness",
+          "24", "--tolerance", "thickness=+80/-0,diameter=1"},
+         "--tolerance: at the band's corner diameter -1 (101.4), thickness +80 (104): the big end's face (52 from the cylinder's "
+         "axis along the crank pin) must lie within the bore (50.7)"},
     };
     for (const row &r : rows) {
         std::string ctx;
@@ -516,6 +547,32 @@ TEST(CommandLine, ACrankThatCannotTurnIsWarnedOf) {
     io::run_result turn = io::run(exe, "", {"--length", "1", "--radius", "2", "--height", "1", "--diameter", "1", "--turn"});
     EXPECT_EQ(turn.err, "clearance: no least clearance over a turn: the rod length (1) must exceed the crank radius (2)\n");
     EXPECT_EQ(io::run(exe, "\n\n\n\n", std::vector<std::string>{}).err, "");
+}
+
+TEST(CommandLine, Tolerances) {
+    // Each fixture is the arguments on a line, then the whole output.
+    for (const char *name : {"small-block", "small-block-limits", "offsets", "searched"})
+        runs_as_its_fixture(std::string("band-") + name + ".txt");
+    // A band of a dialogue's dimensions is refused after the report, as
+    // the options would have refused it.
+    io::run_result dialogue = io::run(exe, "\n\n\n\n", {"--tolerance", "stroke=+0/-1.5"});
+    EXPECT_NE(dialogue.out.find("d25 = 0.0622\n"), std::string::npos) << dialogue.out;
+    EXPECT_EQ(dialogue.err, "clearance: --tolerance: at the band's corner stroke -1.5 (-0.3): the crank radius must be above 0, "
+                            "not -0.15\n");
+    EXPECT_EQ(dialogue.status, 2);
+    // The worst build of the small-block, run alone: its big end
+    // clears by the worst's 0.6628.
+    io::run_result alone = io::run(exe, "", io::words("--length 144.75 --stroke 88.5 --height 73.7 --diameter 102.35 "
+                                                       "--rod-width 20 --big-end 44 --thickness 24"));
+    EXPECT_NE(alone.out.find("Clearance, con rod big end to cylinder bottom = 0.6628\n"), std::string::npos) << alone.out;
+    // Without a margin the limits are where the rod clears.
+    io::run_result clears = io::run(exe, "", io::words("--length 131 --stroke 77 --height 85 --diameter 81 --limits"));
+    EXPECT_NE(clears.out.find("Where the rod clears, each dimension alone, the others as given:\n"), std::string::npos)
+        << clears.out;
+    EXPECT_NE(clears.out.find("  stroke 77.0000: clears from 0.0000 (the crank radius must be above 0)\n    to 152.5283 (it "
+                              "strikes past it)\n"),
+              std::string::npos)
+        << clears.out;
 }
 
 TEST(CommandLine, OffsetEngines) {
