@@ -234,14 +234,25 @@ build corner(const build &x0, const asked &a, const band &t, const int *d, int n
     return c;
 }
 
-// The corner's name for a message: "length -0.05, stroke +0.1".
+// The corner's name for a message, within cap bytes: "length -0.05
+// (144.75), stroke +0.1 (88.5)", or where that is too long for its one
+// line, the moves alone, and as many as fit.
 void corner_name(const build &c, const build &x0, const band &t, const int *d, int n, char *out, size_t cap) {
-    size_t k = 0;
-    for (int j = 0; j < n && k < cap; ++j) {
-        double v = get(c, d[j]), v0 = get(x0, d[j]), scale = d[j] == D_RADIUS && t.stroke ? 2 : 1;
-        const char *name = d[j] == D_RADIUS && t.stroke ? "stroke" : dimen_option[d[j]];
-        k += static_cast<size_t>(std::snprintf(out + k, cap - k, "%s%s %+.6g (%.6g)", j ? ", " : "", name,
-                                               (v - v0) * scale, v * scale));
+    for (bool values : {true, false}) {
+        size_t k = 0;
+        int j = 0;
+        for (; j < n; ++j) {
+            double v = get(c, d[j]), v0 = get(x0, d[j]), scale = d[j] == D_RADIUS && t.stroke ? 2 : 1;
+            const char *name = d[j] == D_RADIUS && t.stroke ? "stroke" : dimen_option[d[j]];
+            char one[96];
+            int len = values ? std::snprintf(one, sizeof one, "%s%s %+.6g (%.6g)", j ? ", " : "", name, (v - v0) * scale, v * scale)
+                             : std::snprintf(one, sizeof one, "%s%s %+.3g", j ? ", " : "", name, (v - v0) * scale);
+            if (k + static_cast<size_t>(len) + 6 >= cap) break;
+            std::memcpy(out + k, one, static_cast<size_t>(len) + 1);
+            k += static_cast<size_t>(len);
+        }
+        if (j == n) return;
+        if (!values) std::snprintf(out + k, cap - k, ", ...");
     }
 }
 
@@ -254,8 +265,11 @@ const char *no_band(const build &x0, const asked &a, const band &t, reason *m) {
         build c = corner(x0, a, t, d, n, mask);
         reason why;
         if (!no_build(c, a, &why)) continue;
+        // The whole refusal, "clearance: --tolerance: at the band's corner
+        // ...: why", within one line of 200.
         char name[200];
-        corner_name(c, x0, t, d, n, name, sizeof name);
+        size_t room = 200 - std::min<size_t>(150, 50 + std::strlen(why.text));
+        corner_name(c, x0, t, d, n, name, room);
         return say(m, "at the band's corner %s: %s", name, why.text);
     }
     return nullptr;

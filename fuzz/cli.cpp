@@ -89,6 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     }
     if (!o.csv || !size) return 0;
+    // A row's builds and limits run many whole searches each: a few
+    // builds, and limits on short tables, reach every path in time.
+    o.builds = std::min(o.builds, 20L);
+    o.limits = o.limits && size < 256;
     step_bits = data[0];
     fails = data[0] & 0x80;
     feed = data + 1;

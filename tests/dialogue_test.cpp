@@ -409,6 +409,12 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheValue) {
           "24", "--tolerance", "thickness=+80/-0,diameter=1"},
          "--tolerance: at the band's corner diameter -1 (101.4), thickness +80 (104): the big end's face (52 from the cylinder's "
          "axis along the crank pin) must lie within the bore (50.7)"},
+        // A corner of many dimensions is named within the line's 200.
+        {{"--length=144.8", "--stroke=88.4", "--height=74", "--diameter=102.4", "--rod-width=20", "--big-end=44",
+          "--thickness=24", "--beam-thickness=10",
+          "--tolerance=length=0.05,stroke=0.1,height=+0.1/-0.3,diameter=0.05,rod-width=80,big-end=1,thickness=1,beam-thickness=2"},
+         "--tolerance: at the band's corner length -0.05, stroke -0.1, height -0.3, diameter -0.05, rod-width -80, big-end -1, "
+         "thickness -1, ...: the rod width (-60) must be 0 or more"},
     };
     for (const row &r : rows) {
         std::string ctx;
