@@ -476,6 +476,11 @@ bool band_consistent(options *o, usage_error *e) {
 
 // What cannot go together, once every argument is read.
 bool consistent(const seen &was, options *o, usage_error *e) {
+    // The big end is at least as thick as the beam; taken as thin as the
+    // plane, its answer would be the plane's, which is optimistic.
+    if (was.rod[3] && !was.rod[2])
+        return fail(e, "clearance: --beam-thickness \"%s\" needs --thickness as well: the big end's across its bolt heads or "
+                       "nuts, which the beam's does not give", show(was.rod[3]).text);
     if (!was.rod[3]) o->body.beam_thickness = o->body.thickness;
     o->width_given = was.rod[0], o->big_end_given = was.rod[1], o->margin_given = was.rod[5];
     o->beam_thickness_given = was.rod[3];
@@ -483,6 +488,9 @@ bool consistent(const seen &was, options *o, usage_error *e) {
         crank k{0, 0, 0, o->value[DIAMETER]};
         reason m;
         if (o->rod && o->value[DIAMETER] > 0 && no_outline(k, o->body, &m)) return fail(e, "clearance: %s", m.text);
+        if (o->margin_given && !(o->margin < o->value[DIAMETER] / 2))
+            return fail(e, "clearance: --margin \"%s\" must be below the bore's radius (%.6g)", show(was.rod[5]).text,
+                        o->value[DIAMETER] / 2);
     }
     // A crank that cannot turn with the offsets given, where the rod and
     // crank are given too.

@@ -62,6 +62,7 @@ int decimals_for(double v) {
 }
 
 size_t value_text(double v, char *out, size_t cap) {
+    v += 0.0;  // no length or angle is -0
     // As the chart's labels: past twelve characters, four digits and an
     // exponent, so that 1e-298 units read as 2.365e-299, not 300 digits.
     int n = std::snprintf(out, cap, "%.*f", decimals_for(v), v);

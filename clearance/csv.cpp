@@ -51,7 +51,7 @@ char *put(char *o, std::string_view s) {
 
 // The shortest text that reads back to the same double, as std::to_chars
 // writes it; o has room for 48.
-char *put(char *o, double v) { return o + prompt_impl::put_shortest(o, v); }
+char *put(char *o, double v) { return o + prompt_impl::put_shortest(o, v + 0.0); }  // -0 as 0
 
 char *put_note(char *o, std::string_view note) {
     if (note.find_first_of(",\"\r\n") == std::string_view::npos) return put(o, note);
@@ -92,6 +92,7 @@ const char *bad_outline(const crank &k, const outline &o, double margin, reason 
            : !(o.thickness >= 0) ? "the thickness must be 0 or more"
            : !(o.beam_thickness >= 0) ? "the beam's thickness must be 0 or more"
            : !(margin >= 0) ? "the margin must be 0 or more"
+           : !(margin < k.diameter / 2) ? say(m, "the margin (%.6g) must be below the bore's radius (%.6g)", margin, k.diameter / 2)
            : no_outline(k, o, m);
 }
 
@@ -539,6 +540,7 @@ struct row_engine {
     bool rod;
     offset f;
     bool beam_own;
+    bool beam_alone;  // the beam's thickness given, and not the big end's
     band t;  // the options' tolerances, and the row's own where its cells give them
 };
 
@@ -549,7 +551,7 @@ void engine_of(const table *t, const double *v, const double *down, const bool *
     const offset &f = t->given->offsets;
     double x[columns] = {0, 0, 0, 0, g.width, g.big_end, g.thickness, g.beam_thickness, g.offset, t->given->margin,
                          f.pin, f.crank};
-    bool beam_own = t->given->beam_thickness, rod = t->given->rod;
+    bool beam_own = t->given->beam_thickness, rod = t->given->rod, thick = t->given->dim_given[D_THICKNESS];
     e->t = t->given->tol;
     // The four dimensions come first, in their order, and are never blank.
     for (int i = 0; i < 4; ++i) x[i] = v[i] + 0.0;  // -0 as 0
@@ -564,9 +566,11 @@ void engine_of(const table *t, const double *v, const double *down, const bool *
         if (!set[i]) continue;
         x[col] = v[i] + 0.0;
         beam_own = beam_own || col == static_cast<int>(csv_column::beam_thickness);
+        thick = thick || col == static_cast<int>(csv_column::thickness);
     }
     e->rod = rod;
     e->beam_own = beam_own;
+    e->beam_alone = beam_own && !thick;
     // The beam's thickness is the big end's unless given, by a cell or an option.
     if (!beam_own) x[7] = x[6];
     e->k = {x[0], x[1], x[2], x[3]};
@@ -731,6 +735,11 @@ void take_line(table *t, std::string_view s, bool cut) {
     } else {
         for (std::string_view &x : text) x = {};
         bad = read_cells(t, s, &e, text, why);
+    }
+    if (!bad && e.rod && e.beam_alone) {
+        std::snprintf(why, sizeof why, "line %ld: beam_thickness is given without thickness, the big end's across its bolt heads, "
+                      "which the beam's does not give", t->number);
+        bad = why;
     }
     if (bad) {
         note(&r, "", bad);

@@ -447,6 +447,11 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "clearance: %s\n", m.text);
         return status;
     }
+    if (o.margin_given && !o.given[DIAMETER] && k.diameter > 0 && !(o.margin < k.diameter / 2)) {
+        int status = finish(2);
+        std::fprintf(stderr, "clearance: --margin %.6g must be below the bore's radius (%.6g)\n", o.margin, k.diameter / 2);
+        return status;
+    }
     // Offsets of zero are the plain engine, and print as it does.
     if (has_offset(o.offsets)) {
         offset_note(o.offsets);

@@ -81,7 +81,7 @@ bool crossing_at(const scaled &e, double theta) {
 // The angle in [0, 2 pi).
 double wrapped(double a) {
     a = std::fmod(a, turn_angle);
-    return a < 0 ? a + turn_angle : a;
+    return a < 0 ? a + turn_angle : a + 0.0;  // -0 as 0
 }
 
 // Bisects g's change between a and b to the last bits.

@@ -709,11 +709,13 @@ bool solid(const outline &o) { return o.thickness != 0 || o.beam_thickness != 0 
 const char *no_outline(const crank &k, const outline &o, reason *m) {
     double half = k.diameter / 2, c = std::fabs(o.offset);
     if (!(c + o.thickness / 2 < half))
-        return say(m, "the big end's face (%.6g from the cylinder's axis along the crank pin) must lie within the bore (%.6g)",
-                   c + o.thickness / 2, half);
+        return say(m, "the big end's face, |rod offset| + thickness/2 = %.6g + %.6g = %.6g, must lie within the bore's "
+                      "radius (%.6g)",
+                   c, o.thickness / 2, c + o.thickness / 2, half);
     if (!(c + o.beam_thickness / 2 < half))
-        return say(m, "the beam's face (%.6g from the cylinder's axis along the crank pin) must lie within the bore (%.6g)",
-                   c + o.beam_thickness / 2, half);
+        return say(m, "the beam's face, |rod offset| + beam thickness/2 = %.6g + %.6g = %.6g, must lie within the "
+                      "bore's radius (%.6g)",
+                   c, o.beam_thickness / 2, c + o.beam_thickness / 2, half);
     double across = o.width / 2, along = c + o.beam_thickness / 2;
     // The sum bounds the hypotenuse: below the bore by more than its
     // rounding, the hypotenuse is too.

@@ -57,6 +57,8 @@ void margin_line(sink *s, part p, const part_least &l, double margin, bool asked
     add(s, the_part(p));
     add(s, l.clearance < 0 ? " strikes by " : " clears by ");
     value(s, std::fabs(l.clearance));
+    // A margin of 0 keeps nothing: the part clears or strikes, and says so.
+    if (margin == 0) return add(s, ".\n");
     add(s, ", ");
     value(s, margin);
     add(s, " to keep: ");

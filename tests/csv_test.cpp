@@ -587,8 +587,8 @@ TEST(Csv, ColumnsByName) {
     EXPECT_NE(count.out.find("line 2 holds 6 fields; the four dimensions are expected"), std::string::npos) << count.out;
     // A rod's face past the bore, in its row's note.
     io::run_result face = io::run(exe, "131,38.5,85,81\n", {"--csv", "--thickness", "90"});
-    EXPECT_NE(face.out.find("no least clearance of the rod's outline: the big end's face (45 from the cylinder's axis along the "
-                            "crank pin) must lie within the bore (40.5)"),
+    EXPECT_NE(face.out.find("no least clearance of the rod's outline: the big end's face, |rod offset| + thickness/2 = 0 + "
+                            "45 = 45, must lie within the bore's radius (40.5)"),
               std::string::npos)
         << face.out;
 }

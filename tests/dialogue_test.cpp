@@ -361,9 +361,11 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheValue) {
         {{"--margin", "-0.1"}, "--margin \"-0.1\" is not a finite number of 0 or more, such as 1.5"},
         {{"--margin", "1", "--margin", "1"}, "--margin is given twice (\"1\" and \"1\")"},
         {{"--diameter", "102.4", "--thickness", "24", "--rod-offset", "-39.2"},
-         "the big end's face (51.2 from the cylinder's axis along the crank pin) must lie within the bore (51.2)"},
+         "the big end's face, |rod offset| + thickness/2 = 39.2 + 12 = 51.2, must lie within the "
+         "bore's radius (51.2)"},
         {{"--thickness", "24", "--beam-thickness", "103", "--diameter", "102.4"},
-         "the beam's face (51.5 from the cylinder's axis along the crank pin) must lie within the bore (51.2)"},
+         "the beam's face, |rod offset| + beam thickness/2 = 0 + 51.5 = 51.5, must lie within the "
+         "bore's radius (51.2)"},
         {{"--diameter", "90", "--rod-width", "200"}, "a beam 200 wide cannot pass through a bore of 90"},
         {{"--diameter", "90", "--rod-width", "40", "--thickness", "84"},
          "the beam's corners (46.5188 from the cylinder's axis: 40 wide and 84 thick) must lie within the bore (45)"},
@@ -407,8 +409,16 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheValue) {
          "--tolerance: at the band's corner stroke -78 (-1): the crank radius must be above 0, not -0.5"},
         {{"--length", "144.8", "--stroke", "88.4", "--height", "74", "--diameter", "102.4", "--big-end", "44", "--thickness",
           "24", "--tolerance", "thickness=+80/-0,diameter=1"},
-         "--tolerance: at the band's corner diameter -1 (101.4), thickness +80 (104): the big end's face (52 from the cylinder's "
-         "axis along the crank pin) must lie within the bore (50.7)"},
+         "--tolerance: at the band's corner diameter -1 (101.4), thickness +80 (104): the big end's face, |rod offset| + "
+         "thickness/2 = 0 + 52 = 52, must lie within the bore's radius (50.7)"},
+        // A beam's thickness alone would leave the big end as thin as the
+        // plane, whose answer is optimistic; a margin that reaches the
+        // cylinder's axis leaves no bore.
+        {{"--beam-thickness", "16"},
+         "--beam-thickness \"16\" needs --thickness as well: the big end's across its bolt heads or nuts, which the beam's does "
+         "not give"},
+        {{"--diameter", "102.4", "--margin", "51.2"}, "--margin \"51.2\" must be below the bore's radius (51.2)"},
+        {{"--diameter", "102.4", "--margin", "1e308"}, "--margin \"1e308\" must be below the bore's radius (51.2)"},
         // A corner of many dimensions is named within the line's 200.
         {{"--length=144.8", "--stroke=88.4", "--height=74", "--diameter=102.4", "--rod-width=20", "--big-end=44",
           "--thickness=24", "--beam-thickness=10",
@@ -523,7 +533,8 @@ TEST(CommandLine, TheRodsOutline) {
     io::run_result face = io::run(exe, "\n\n\n\n", {"--thickness", "24"});
     EXPECT_NE(face.out.find("d25 = 0.0622\n"), std::string::npos) << face.out;
     EXPECT_EQ(face.out.find("The rod as a solid"), std::string::npos) << face.out;
-    EXPECT_EQ(face.err, "clearance: the big end's face (12 from the cylinder's axis along the crank pin) must lie within the bore (0.5)\n");
+    EXPECT_EQ(face.err, "clearance: the big end's face, |rod offset| + thickness/2 = 0 + 12 = 12, must lie "
+                        "within the bore's radius (0.5)\n");
     EXPECT_EQ(face.status, 2);
     // A solid's big end that touches at exactly 0, its face's edge point
     // (4, 3) 5 from the crank centre: it clears, with no line of a strike.
@@ -553,6 +564,42 @@ TEST(CommandLine, ACrankThatCannotTurnIsWarnedOf) {
     io::run_result turn = io::run(exe, "", {"--length", "1", "--radius", "2", "--height", "1", "--diameter", "1", "--turn"});
     EXPECT_EQ(turn.err, "clearance: no least clearance over a turn: the rod length (1) must exceed the crank radius (2)\n");
     EXPECT_EQ(io::run(exe, "\n\n\n\n", std::vector<std::string>{}).err, "");
+}
+
+// Answers that must not mislead: a margin from the dialogue's bore, and
+// no angle or length written as -0.
+TEST(CommandLine, AnswersThatDoNotMislead) {
+    io::run_result margin = io::run(exe, "\n\n\n\n", {"--margin", "0.5"});
+    EXPECT_NE(margin.out.find("d25 = 0.0622\n"), std::string::npos) << margin.out;
+    EXPECT_EQ(margin.err, "clearance: --margin 0.5 must be below the bore's radius (0.5)\n");
+    EXPECT_EQ(margin.status, 2);
+    std::string engine = "--length 333.319656446604 --radius 18.904046038072046 --height 112.47164791094451 "
+                         "--diameter 321.2292201664406 --rod-width 146.30823565287153 --big-end 0 --thickness 154.38379498255748 "
+                         "--margin 2.7618878360780736 --pin-offset -0.7493529614469882";
+    io::run_result zero = io::run(exe, "", io::words(engine));
+    EXPECT_EQ(zero.status, 0);
+    EXPECT_NE(zero.out.find("Big end: crank angle = 0.0000 deg"), std::string::npos) << zero.out;
+    EXPECT_EQ(zero.out.find("-0.0000"), std::string::npos) << zero.out;
+    std::string row = "length,radius,height,diameter,rod_width,big_end,thickness,margin,pin_offset\n333.319656446604,"
+                      "18.904046038072046,112.47164791094451,321.2292201664406,146.30823565287153,0,154.38379498255748,"
+                      "2.7618878360780736,-0.7493529614469882\n";
+    std::string csv = io::run(exe, row, {"--csv"}).out;
+    EXPECT_EQ(csv.find(",-0,"), std::string::npos) << csv;
+    // A margin of 0 keeps nothing: the part clears or strikes.
+    std::string plane = io::run(exe, "", io::words("--length 144.8 --stroke 95.25 --height 74 --diameter 102.4 --rod-width 20 "
+                                                   "--big-end 44 --margin 0")).out;
+    EXPECT_NE(plane.find("The big end strikes by 1.6392.\n"), std::string::npos) << plane;
+    // In a table, the beam's thickness alone and a margin past the bore's
+    // radius are refused on their rows.
+    std::string table = io::run(exe, "length,radius,height,diameter,big_end,beam_thickness,margin\n131,38.5,85,81,33,16,\n"
+                                     "131,38.5,85,81,33,,40.5\n", {"--csv"}).out;
+    EXPECT_NE(table.find("\"line 2: beam_thickness is given without thickness, the big end's across its bolt heads, which the "
+                         "beam's does not give\""),
+              std::string::npos)
+        << table;
+    EXPECT_NE(table.find("no least clearance of the rod's outline: the margin (40.5) must be below the bore's radius (40.5)"),
+              std::string::npos)
+        << table;
 }
 
 TEST(CommandLine, Tolerances) {
