@@ -74,8 +74,9 @@ bool tolerance_value(std::string_view text, double *up, double *down) {
 
 namespace {
 
-// An entry of a spec at most this long is shown whole in a message.
-void shown(std::string_view s, char (&out)[72]) {
+// An entry of a spec in a message, cut at 40 bytes, control bytes
+// escaped, so that the message keeps to its one line of 200.
+void shown(std::string_view s, char (&out)[48]) {
     size_t n = 0;
     for (char ch : s) {
         if (n + 5 >= sizeof out) break;
@@ -105,7 +106,7 @@ bool tolerance_spec(const char *spec, band *b, char (&why)[256]) {
     while (true) {
         size_t comma = rest.find(',');
         std::string_view entry = part_of(rest, 0, comma);
-        char text[72];
+        char text[48];
         shown(entry, text);
         size_t eq = entry.find('=');
         bool stroke = false;
@@ -113,8 +114,8 @@ bool tolerance_spec(const char *spec, band *b, char (&why)[256]) {
         double up, down;
         if (d < 0) {
             std::snprintf(why, sizeof why,
-                          "clearance: --tolerance \"%s\": no dimension of that name; a name is a long option's, such as "
-                          "length, stroke or big-end, then =T or =+U/-L",
+                          "clearance: --tolerance \"%s\": no dimension of that name; NAME is a long option's, as length, "
+                          "stroke or big-end, then =T or =+U/-L",
                           text);
             return false;
         }

@@ -51,7 +51,7 @@ char *put(char *o, std::string_view s) {
 
 // The shortest text that reads back to the same double, as std::to_chars
 // writes it; o has room for 48.
-char *put(char *o, double v) { return o + prompt_impl::put_shortest(o, v + 0.0); }  // -0 as 0
+char *put(char *o, double v) { return o + prompt_impl::put_shortest(o, v); }
 
 char *put_note(char *o, std::string_view note) {
     if (note.find_first_of(",\"\r\n") == std::string_view::npos) return put(o, note);
@@ -81,7 +81,7 @@ void clear(csv_result *r) {
     r->phi = r->clearance = r->least_angle = r->least_phi = r->least_clearance = 0;
     r->rod_clearance = r->rod_angle = 0;
     r->rod_part = {};
-    r->band = r->builds = r->limits = false;
+    r->band = r->builds = r->limits = r->understated = false;
     r->note[0] = 0;
 }
 
@@ -119,11 +119,19 @@ void rod_columns(const rod_least &rl, double margin, bool solid, Notch notch_for
 // The second side's columns where there is no offset: the first's mirror
 // image, the crank angles about 360 degrees.
 void mirror(csv_result *r) {
-    r->least_angle_2 = 360 - r->least_angle, r->least_phi_2 = -r->least_phi, r->least_clearance_2 = r->least_clearance;
+    r->least_angle_2 = 360 - r->least_angle, r->least_phi_2 = 0.0 - r->least_phi, r->least_clearance_2 = r->least_clearance;
     r->rod_clearance_2 = r->rod_clearance, r->rod_angle_2 = 360 - r->rod_angle, r->rod_part_2 = r->rod_part;
     r->beam_2 = {360 - r->beam.theta, r->beam.clearance, r->beam.y};
     r->big_end_2 = {360 - r->big_end.theta, r->big_end.clearance, r->big_end.y};
     std::memcpy(r->notch_2, r->notch, sizeof r->notch);
+}
+
+// A least beside which the true one may lie lower, said in the row's
+// note: its numbers stand, as understated figures.
+void understated_note(const crank &k, const offset &f, const outline *o, const rod_least *rl, csv_result *r) {
+    reason m;
+    double line[2] = {r->least_clearance, r->least_clearance_2};
+    if (const char *why = understated(k, f, line, o, rl, &m)) note(r, "understated: ", why), r->understated = true;
 }
 
 // The least and the rod of an engine without offsets, for a row whose
@@ -140,10 +148,11 @@ void compute_plain(const crank &k, const outline *o, double margin, bool solid, 
     r.least_angle = t.theta * degrees_per_radian;
     r.least_phi = t.phi * degrees_per_radian;
     r.least_clearance = t.clearance;
-    if (!o) return;
+    if (!o) return understated_note(k, {}, nullptr, nullptr, &r);
     if (const char *bad = bad_outline(k, *o, margin, &m)) return note(&r, "no least clearance of the rod's outline: ", bad);
     rod_least rl = least_rod(k, t, *o);
     if (const char *why = no_rod(rl)) return note(&r, "no least clearance of the rod's outline: ", why);
+    understated_note(k, {}, o, &rl, &r);
     r.rod = true, r.solid = solid;
     rod_columns(rl, margin, solid, [&](part p) { return notch_of(k, *o, p, margin, rl.beam.theta); }, &r.rod_clearance, &r.rod_angle,
                 &r.rod_part, &r.beam, &r.big_end, r.notch);
@@ -163,11 +172,12 @@ void compute_offset(const crank &k, const offset &f, const outline *o, double ma
         *clear[side] = t.side[side].clearance;
     }
     r.least = true;
-    if (!o) return;
+    if (!o) return understated_note(k, f, nullptr, nullptr, &r);
     if (const char *bad = bad_outline(k, *o, margin, &m)) return note(&r, "no least clearance of the rod's outline: ", bad);
     rod_least rl[2] = {least_rod_offset(k, f, t, *o, 0), least_rod_offset(k, f, t, *o, 1)};
     for (const rod_least &x : rl)
         if (const char *why = no_rod(x)) return note(&r, "no least clearance of the rod's outline: ", why);
+    understated_note(k, f, o, rl, &r);
     r.rod = true, r.solid = solid;
     rod_columns(rl[0], margin, solid, [&](part p) { return notch_offset(k, f, *o, p, margin, 0); }, &r.rod_clearance,
                 &r.rod_angle, &r.rod_part, &r.beam, &r.big_end, r.notch);
@@ -192,9 +202,10 @@ void compute(const crank &k, const outline *o, double margin, bool solid, csv_re
     // Every bit of phi, where the report's acos near 1 loses up to 7.5e-15.
     r.phi = w.phi;
     r.clearance = w.d23;
-    if (has_offset(f)) return compute_offset(k, f, o, margin, solid, out);
-    compute_plain(k, o, margin, solid, out);
-    if (sides) mirror(out);
+    if (has_offset(f)) compute_offset(k, f, o, margin, solid, out);
+    else compute_plain(k, o, margin, solid, out);
+    if (sides && !has_offset(f)) mirror(out);
+
 }
 
 }  // namespace
@@ -433,7 +444,7 @@ void header(table *t, const csv_columns &c) {
 }
 
 void put_row(table *t, const csv_result &r) {
-    if (r.note[0]) t->status = 1;
+    t->status = std::max(t->status, r.understated ? 3 : r.note[0] ? 1 : 0);
     if (sizeof pending - t->pending < csv_row_most) drain(t);
     t->pending += csv_row(r, t->cols, pending + t->pending);
 }
@@ -549,10 +560,10 @@ struct row_engine {
 void engine_of(const table *t, const double *v, const double *down, const bool *set, int n, row_engine *e) {
     const outline &g = t->given->body;
     const offset &f = t->given->offsets;
-    double x[columns] = {0, 0, 0, 0, g.width, g.big_end, g.thickness, g.beam_thickness, g.offset, t->given->margin,
-                         f.pin, f.crank};
+    double x[first_tol] = {0, 0, 0, 0, g.width, g.big_end, g.thickness, g.beam_thickness, g.offset, t->given->margin,
+                           f.pin, f.crank};
     bool beam_own = t->given->beam_thickness, rod = t->given->rod, thick = t->given->dim_given[D_THICKNESS];
-    e->t = t->given->tol;
+    if (t->extra) e->t = t->given->tol;  // only a band's rows read it
     // The four dimensions come first, in their order, and are never blank.
     for (int i = 0; i < 4; ++i) x[i] = v[i] + 0.0;  // -0 as 0
     for (int i = 4; i < n; ++i) {
@@ -726,7 +737,7 @@ void take_line(table *t, std::string_view s, bool cut) {
                                                   true, true, true, true, true, true, true, true, true, true, true, true};
         engine_of(t, v, v, all, fields, &e);
         // A tolerance is 0 or more, as its cell's text would be read.
-        for (int d = 0; d < DIMENS && !bad; ++d)
+        for (int d = 0; d < DIMENS && !bad && t->extra; ++d)
             if (e.t.on[d] && !(e.t.up[d] >= 0)) {
                 std::snprintf(why, sizeof why, "line %ld: %s is not a tolerance, T or +U/-L of 0 or more", t->number,
                               column_names[first_tol + d]);

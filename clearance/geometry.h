@@ -283,4 +283,30 @@ notch notch_offset(const crank &k, const offset &f, const outline &o, part p, do
 // The outline's clearance on one side at crank angle theta, for a chart.
 double offset_rod_clearance_at(const crank &k, const offset &f, const outline &o, int side, double theta);
 
+// ---- the bore's wall above the bottom ----
+
+// A part's least against the bore's wall while the crank pin is above the
+// bottom, on a side: where the bottom lies below the crank centre, at 90
+// degrees (side 0) or 270 (side 1), where the pin is furthest across,
+// R - |(X + reach, y_f)| for the pin X across from the cylinder's axis,
+// the part's reach beyond it (the beam's half width, the big end's radius)
+// and its far face y_f; inf where the bottom is not below the crank centre.
+part_least wall_least(const crank &k, const offset &f, const outline &o, part p, int side);
+
+// Why a least given for these dimensions may be above the true one, or
+// nullptr: the crank pin's circle beyond the bottom edge, in the plane or
+// at a part's far face, where the pin goes into the wall above the
+// bottom; or the centerline, whose least over the crossing on a side is
+// line[side], or a part of the rod, whose least is r[side] (nullptr
+// without the rod), above its least against the wall above the bottom,
+// which the message gives.
+const char *understated_at(const crank &k, const offset &f, const double *line, const outline *o, const rod_least *r,
+                           reason *m);
+// Neither can be where the bottom lies beyond the crank's reach, as in
+// nearly every engine: one test, inline, where every row of a table asks.
+inline const char *understated(const crank &k, const offset &f, const double *line, const outline *o, const rod_least *r,
+                               reason *m) {
+    return std::fabs(k.height) < k.radius ? understated_at(k, f, line, o, r, m) : nullptr;
+}
+
 #endif

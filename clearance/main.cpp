@@ -220,6 +220,17 @@ bool picture_to_stdout(bool dialogue) {
     return true;
 }
 
+// Status 3, with a line on standard error, where a least given may be
+// above the true one; else status.
+int checked(int status, const options &o, const crank &k, const double *line, const rod_least *r) {
+    reason m;
+    const char *why = understated(k, o.offsets, line, o.rod ? &o.body : nullptr, o.rod ? r : nullptr, &m);
+    if (!why || status != 0) return status;
+    std::fprintf(stderr, "clearance: warning: %s; a least given above may be above the true one, and the notch is the "
+                         "figure to machine to\n", why);
+    return 3;
+}
+
 // Ends the run with status 1 once what was written is out (a lost write
 // says so first), and a line on standard error: what, and why.
 int stop(const char *what, const char *why) {
@@ -340,7 +351,7 @@ int sections(const options &o, const crank &k, const worst &w) {
     int status = finish(0);
     if (o.svg && !draw(o.svg, [&](FILE *f) { return svg(f, k, w, t, o.rod ? &given : nullptr, r, banded ? &v : nullptr); }))
         status = 1;
-    return status;
+    return checked(status, o, k, &t.clearance, &r);
 }
 
 // The same for an engine with offsets: each side's least, and the rod's
@@ -372,7 +383,8 @@ int offset_sections(const options &o, const crank &k, const worst &w) {
             return svg_offset(f, k, w, o.offsets, t, o.rod ? &given : nullptr, r, banded ? &v : nullptr);
         }))
         status = 1;
-    return status;
+    double line[2] = {t.side[0].clearance, t.side[1].clearance};
+    return checked(status, o, k, line, r);
 }
 
 }  // namespace

@@ -220,6 +220,7 @@ struct csv_result {
     part rod_part_2;
     part_least beam_2, big_end_2;
     double notch_2[2][2];
+    bool understated;                            // a least given may be above the true one: the note says why
     bool band, builds, limits;                   // which of b's columns hold numbers
     csv_band b;
     char note[160];                              // empty when all was computed
@@ -242,9 +243,10 @@ size_t csv_row(const csv_result &r, const csv_columns &c, char *out);
 // Reads CSV from the file descriptor in and writes rows to out as each
 // line is read, what the command line gives holding for every row where
 // its own cells do not say otherwise; returns the exit status: 0 when
-// every row was computed, 1 when a row has a note, out failed, or in could
-// not be read (then with a line on standard error, and no row for a line
-// cut short).
+// every row was computed, 3 when a row's least may be above the true one
+// (its note says why), else 1 when a row has a note, out failed, or in
+// could not be read (then with a line on standard error, and no row for a
+// line cut short).
 int csv_run(int in, FILE *out, const csv_given &given);
 
 // ---- the picture ----

@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int status = csv_run(csv_fd, out, csv_given_of(o));
     std::fclose(out);
     std::string_view rows(text, len);
-    if (status != 0 && status != 1) std::abort();
+    if (status != 0 && status != 1 && status != 3) std::abort();
     if (fails && status != 1) std::abort();
     // The header, then rows of as many fields, each ending in CR LF.
     size_t end = rows.find("\r\n");
@@ -117,7 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         char h[csv_header_most];
         known = known || head == std::string_view(h, csv_header_for(c, h));
     }
-    if (!known) std::abort();
+    // With a band's options or its tol_ columns, the band's columns
+    // follow the rod's, before the note.
+    if (!known && !(head.starts_with("length,radius,height,diameter,") && head.ends_with(",note") &&
+                    (o.tol.count() || o.builds || o.limits || head.find(",worst_clearance,") != std::string_view::npos)))
+        std::abort();
     int columns = fields(head);
     bool noted = false;
     for (size_t at = end + 2; at < rows.size(); at = end + 2) {
@@ -129,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (fields(row) != columns) std::abort();
         noted = noted || row.back() != ',';
     }
-    if (noted && status != 1) std::abort();
+    // A note makes the status 1, or 3 where a row's least is understated.
+    if (noted && status != 1 && status != 3) std::abort();
     std::free(text);
     return 0;
 }

@@ -33,9 +33,9 @@ TEST(Band, TolerancesAreRead) {
         {"length=0.05,stroke=0.1,height=+0.1/-0.3,diameter=0.05", nullptr},
         {"big-end=+0/-0.5,crank-offset=0", nullptr},
         {"", "clearance: --tolerance needs NAME=T entries, as in --tolerance length=0.05,stroke=+0.1/-0"},
-        {"bore=0.05", "clearance: --tolerance \"bore=0.05\": no dimension of that name; a name is a long option's, such as length, "
+        {"bore=0.05", "clearance: --tolerance \"bore=0.05\": no dimension of that name; NAME is a long option's, as length, "
                       "stroke or big-end, then =T or =+U/-L"},
-        {"length", "clearance: --tolerance \"length\": no dimension of that name; a name is a long option's, such as length, "
+        {"length", "clearance: --tolerance \"length\": no dimension of that name; NAME is a long option's, as length, "
                    "stroke or big-end, then =T or =+U/-L"},
         {"length=-0.05", "clearance: --tolerance \"length=-0.05\": a tolerance is a finite number of 0 or more, T for plus or minus "
                          "T, or +U/-L"},
@@ -47,7 +47,7 @@ TEST(Band, TolerancesAreRead) {
                          "minus T, or +U/-L"},
         {"length=0.1,length=0.2", "clearance: --tolerance \"length=0.2\": the length has a tolerance already"},
         {"stroke=0.1,radius=0.05", "clearance: --tolerance \"radius=0.05\": the crank radius (or the stroke) has a tolerance already"},
-        {"length=0.1,", "clearance: --tolerance \"\": no dimension of that name; a name is a long option's, such as length, stroke "
+        {"length=0.1,", "clearance: --tolerance \"\": no dimension of that name; NAME is a long option's, as length, stroke "
                         "or big-end, then =T or =+U/-L"},
     };
     for (const entry &e : entries) {

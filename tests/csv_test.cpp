@@ -211,7 +211,9 @@ TEST(Csv, ThreeThousandEnginesToTheLastBit) {
     // another platform's differ from glibc's in a fifth of these rows.
     if (std::getenv("CLEARANCE_RUNNER")) GTEST_SKIP() << "the last bits are glibc's libm's";
     io::run_result got = io::run(exe, fixture("many-engines.csv"), {"--csv"});
-    EXPECT_EQ(got.status, 0);
+    // Some of them swing the crank pin through the wall above the bottom,
+    // and say that their least is understated.
+    EXPECT_EQ(got.status, 3);
     std::string want = lf(fixture("many-engines.out.csv")), out = lf(got.out);
     ASSERT_EQ(out.size(), want.size());
     for (size_t at = 0, line = 1; at < want.size(); ++line) {
@@ -276,7 +278,7 @@ TEST(Csv, SixtyThousandEnginesToTheLastBit) {
         std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g\n", L, r, H, D, W, B);
         input += line;
     }
-    rows_hash_is(input, 60001, 0xaa6bf7a12bde4993u);
+    rows_hash_is(input, 60001, 0xb6cc6474dd8e7c5du);
 }
 
 // The rod as a solid and the offset engines the same way: 4,000 solids,
@@ -304,7 +306,7 @@ TEST(Csv, SolidAndOffsetEnginesToTheLastBit) {
                       M, p, k);
         input += line;
     }
-    rows_hash_is(input, 5001, 0x122f3ea7a8b939a4u);
+    rows_hash_is(input, 5001, 0x3fba7a69d1a17ce0u);
 }
 
 TEST(Csv, StatusAndEdges) {
@@ -498,7 +500,10 @@ TEST(Csv, RowsAgreeWithSingleRuns) {
         args.back().insert(args.back().end(), {"--rod-width", v[4], "--big-end", v[5]});
     }
     io::run_result table = io::run(exe, input, {"--csv", "--rod-width", "20", "--big-end=45"});
-    ASSERT_EQ(table.status, 0) << table.err;
+    // A crank pin whose circle passes the edge goes into the wall above
+    // the bottom: the row says its least is understated, and the table's
+    // status is 3.
+    ASSERT_TRUE(table.status == 0 || table.status == 3) << table.err;
     std::vector<std::string> rows;
     std::string out = lf(table.out);
     for (size_t at = out.find('\n') + 1, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
@@ -506,7 +511,12 @@ TEST(Csv, RowsAgreeWithSingleRuns) {
     ASSERT_EQ(rows.size(), 1000u);
     // Under a runner each single run starts an emulator: every other row.
     size_t step = std::getenv("CLEARANCE_RUNNER") ? 2 : 1;
+    int understated = 0;
     for (size_t i = 0; i < rows.size(); i += step) {
+        size_t note = rows[i].find(",\"understated: ");
+        bool under = note != std::string::npos;
+        understated += under;
+        if (under) rows[i].erase(note + 1);
         std::vector<double> f;
         for (size_t at = 0, end; at <= rows[i].size(); at = end + 1) {
             end = std::min(rows[i].find(',', at), rows[i].size());
@@ -514,7 +524,7 @@ TEST(Csv, RowsAgreeWithSingleRuns) {
         }
         ASSERT_EQ(f.size(), 13u) << rows[i];
         io::run_result one = io::run(exe, "", args[i]);
-        ASSERT_EQ(one.status, 0) << one.err;
+        ASSERT_EQ(one.status, under ? 3 : 0) << one.err;
         size_t section = one.out.find("Over a whole turn");
         EXPECT_EQ(four(f[4]), after(one.out, "Phi")) << rows[i];
         EXPECT_EQ(four(f[5]), after(one.out, "Clearance, con rod centerline to cylinder bottom")) << rows[i];

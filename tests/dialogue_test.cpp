@@ -382,8 +382,13 @@ TEST(CommandLine, UsageErrorsNameTheOptionAndTheValue) {
          "--length \"" + std::string(57, 'a') + "\" is not a finite number such as 131 or 1.31e2"},
         // Tolerances: each entry read as strictly, and a band whose every
         // build can be computed.
-        {{"--tolerance", "lenght=0.1"}, "--tolerance \"lenght=0.1\": no dimension of that name; a name is a long option's, such "
-                                        "as length, stroke or big-end, then =T or =+U/-L"},
+        {{"--tolerance", "lenght=0.1"}, "--tolerance \"lenght=0.1\": no dimension of that name; NAME is a long option's, as "
+                                        "length, stroke or big-end, then =T or =+U/-L"},
+        // An entry is cut at 40 bytes, its control bytes escaped: one line
+        // within 200.
+        {{"--tolerance", "s" + std::string(60, '\r') + "=1"},
+         "--tolerance \"s\\x0d\\x0d\\x0d\\x0d\\x0d\\x0d\\x0d\\x0d\\x0d\\x0d\\x0d\": no dimension of that name; NAME is a long "
+         "option's, as length, stroke or big-end, then =T or =+U/-L"},
         {{"--tolerance", "length=-0.1"}, "--tolerance \"length=-0.1\": a tolerance is a finite number of 0 or more, T for plus "
                                          "or minus T, or +U/-L"},
         {{"--tolerance", "length=nan"}, "--tolerance \"length=nan\": a tolerance is a finite number of 0 or more, T for plus or "
@@ -497,7 +502,17 @@ TEST(CommandLine, TurnSectionsAtEveryScale) {
         io::run_result got = io::run(
             exe, "", {"--length", dims[0], "--radius", dims[1], "--height", dims[2], "--diameter", dims[3], "--turn"});
         EXPECT_EQ(got.out, want.substr(nl + 1)) << name;
-        EXPECT_EQ(got.status, 0) << name;
+        // Where the crank pin's circle passes beyond the bottom edge, the
+        // pin goes into the wall above the bottom before the crossing
+        // opens: the least is understated, and the run says so.
+        bool through = std::string_view(name) == "from-60" || std::string_view(name) == "report-at-start" ||
+                       std::string_view(name) == "span-decimals" || std::string_view(name) == "crank-near-range";
+        EXPECT_EQ(got.status, through ? 3 : 0) << name;
+        EXPECT_EQ(got.err, through ? "clearance: warning: the crank pin's circle passes beyond the bottom edge: the pin goes "
+                                     "into the wall above the bottom, further than the strike given; a least given above may "
+                                     "be above the true one, and the notch is the figure to machine to\n"
+                                   : "")
+            << name;
         // The chart stays plain ASCII within 80 columns.
         std::string chart = got.out.substr(got.out.find("Clearance against"));
         for (size_t at = 0, end; (end = chart.find('\n', at)) != std::string::npos; at = end + 1)
