@@ -141,8 +141,11 @@ const char help[] =
     "give no report or no least clearance, a CSV row has a note, standard input\n"
     "cannot be read, or a write fails (the reason on standard error); 2 for a wrong\n"
     "argument, a rod that cannot go in the bore, a crank that cannot turn, or a\n"
-    "band with a build that cannot be computed (its corner named). A closed pipe\n"
-    "ends the program as it ends every Unix filter, by SIGPIPE.\n";
+    "band with a build that cannot be computed (its corner named); 3 when a least\n"
+    "given may be above the true one: the crank pin's circle past the bottom edge,\n"
+    "or a part nearer the bore's wall above the bottom than the edge (the reason on\n"
+    "standard error, or in the row's note). A closed pipe ends the program as it\n"
+    "ends every Unix filter, by SIGPIPE.\n";
 
 // The reason of the first write to standard output that failed, kept so
 // that the message names it even when later writes go through, or later

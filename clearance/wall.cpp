@@ -58,12 +58,8 @@ const char *understated_at(const crank &k, const offset &f, const double *line, 
         // Below the crank centre the crank turns inside the bore, and the
         // crank pin, or a part about it, may come nearer the wall above the
         // bottom than the edge.
-        double pin = R - across(k, f, side);
-        if (pin < line[side])
-            return say(m, "the crank pin comes within %.6g of the bore's wall above the bottom at %g deg, before the crossing "
-                          "opens", pin, side ? 270.0 : 90.0);
-        if (!o || !r) continue;
-        for (part p : {part::beam, part::big_end}) {
+        for (part p : {part::big_end, part::beam}) {
+            if (!o || !r) break;
             part_least w = wall_least(k, f, *o, p, side);
             if (!(w.clearance < (p == part::beam ? r[side].beam : r[side].big_end).clearance)) continue;
             if (w.clearance < 0)
@@ -72,6 +68,10 @@ const char *understated_at(const crank &k, const offset &f, const double *line, 
             return say(m, "the %s comes within %.6g of the bore's wall above the bottom at %g deg, before the crossing opens",
                        part_name(p), w.clearance, w.theta * degrees_per_radian);
         }
+        double pin = R - across(k, f, side);
+        if (pin < line[side])
+            return say(m, "the crank pin comes within %.6g of the bore's wall above the bottom at %g deg, before the crossing "
+                          "opens", pin, side ? 270.0 : 90.0);
     }
     return nullptr;
 }

@@ -278,7 +278,7 @@ TEST(Csv, SixtyThousandEnginesToTheLastBit) {
         std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g\n", L, r, H, D, W, B);
         input += line;
     }
-    rows_hash_is(input, 60001, 0xb6cc6474dd8e7c5du);
+    rows_hash_is(input, 60001, 0x0cb6026cb851faa4u);
 }
 
 // The rod as a solid and the offset engines the same way: 4,000 solids,
