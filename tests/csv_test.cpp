@@ -245,6 +245,55 @@ TEST(Csv, NumberTextsAsTheRowWritesThem) {
     EXPECT_NE(lf(last.out).find("\n1,1,1,10,45,"), std::string::npos) << last.out;
 }
 
+// Rows each of which stands for a rule of the table: a big end whose disc
+// does not reach past the crank pin's circle, a diameter of 0 with an
+// offset, a first line naming offset columns the options' header lacks,
+// a bad field's text with its blank, a bottom at exactly L + r, cells
+// written each as its own number, and a beam's notch at a scale of 1e-84.
+TEST(Csv, EachRuleOfTheTable) {
+    const std::string solid = "length,radius,height,diameter,rod_width,big_end,thickness,beam_thickness,rod_offset,margin,"
+                              "pin_offset,crank_offset\n";
+    struct row {
+        std::string input;
+        std::vector<std::string> args;
+        std::string want;
+    } rows[] = {
+        {solid + "1.7958617790531373,0.9405342120251073,0.7829171967582997,3.5032853983361356,0.14880392945312618,0.0,"
+                 "2.6952311109139595,0.0,0.0,0.15490511122671594,0.0,0.0\n",
+         {}, ",0.2752761169015403,44.52150673703818,big end,0.2752761169015403,315.4784932629618,big end,"},
+        {"length,radius,height,diameter,pin_offset\n131,38.5,85,0,1\n", {},
+         "131,38.5,85,0,1,0,16.37769991686234,-14.532714815358537,,,,,,,\"no least clearance over a turn: the cylinder "
+         "diameter must be above 0, not 0\""},
+        {"length,radius,height,diameter,pin_offset\n1,0.3,0.5,0.5,0.1\n", {"--rod-width", "1"},
+         "\"line 1 names an offset, whose columns the header lacks: give --pin-offset 0 as well\""},
+        {"length,radius,height,diameter,pin_offset\n1,0.3,0.5,0.5,0.1\n", {"--thickness", "1"},
+         "\"line 1 names an offset, whose columns the header lacks: give --pin-offset 0 as well\""},
+        {"length,radius,height,diameter,pin_offset\n1,0.3,0.5,0.5,0.1\n", {"--margin", "0.1"},
+         "\"line 1 names an offset, whose columns the header lacks: give --pin-offset 0 as well\""},
+        {"131,38.5,85,abc def\n", {}, ",line 1: field 4 'abc def' is not a finite number"},
+        {"2,1,3,1\n", {},
+         "2,1,3,1,26.565051177077986,0.7888543819998317,,,,no least clearance over a turn: the bottom height (3) must be "
+         "below the rod length plus the crank radius (3)"},
+        {solid + "73.91022389743569,47.35453175726234,-14.111263641970275,161.91316832725508,0.00272074708160144,0.0,"
+                 "153.0923526103677,0.0,2.0105328734372763,0.0,18.01703419016472,0.9357371997587608\n",
+         {}, ",big end,34.772562929874766,107.33702771354245,0,107.33702771354245,0,0,0,0,36.64218825389933,"
+             "252.66297228645755,0,252.66297228645755,0,0,0,0,"},
+        {"length,radius,height,diameter,pin_offset,crank_offset,rod_width,big_end,thickness,margin\n9.640717421574301e-84,"
+         "8.345710089541328e-84,1.2354348073987634e-84,5.0000280817947227e-85,0.0,0.0,2.396661581963665e-85,"
+         "8.017251265083257e-85,1.409370379583815e-85,0.0\n",
+         {}, ",8.135045951227576e-84,1.5766046544119015e-83,"},
+    };
+    for (const row &r : rows) {
+        std::vector<std::string> args{"--csv"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        std::string out = lf(io::run(exe, r.input, args).out);
+        EXPECT_NE(out.find(r.want), std::string::npos) << r.input << "\nwants " << r.want << "\n" << out;
+    }
+    // The beam's notch at 1e-84 on the second side too.
+    std::string tiny = lf(io::run(exe, rows[8].input, {"--csv"}).out);
+    EXPECT_NE(tiny.find(rows[8].want), tiny.rfind(rows[8].want)) << tiny;
+}
+
 // A generated set through --csv: its lines, the header's included, and
 // FNV-1a over every byte of them. A change that moves them on purpose
 // prints the new hash to put in.

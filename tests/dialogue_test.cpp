@@ -645,7 +645,7 @@ TEST(CommandLine, Tolerances) {
 
 TEST(CommandLine, OffsetEngines) {
     // Each fixture is the arguments on a line, then the whole output.
-    for (const char *name : {"stroker-pin", "crank", "cancel", "outline-both", "solid-margin"})
+    for (const char *name : {"stroker-pin", "crank", "cancel", "outline-both", "solid-margin", "thin-big-end", "notch-spans"})
         runs_as_its_fixture(std::string("offset-") + name + ".txt");
     // An offset of zero is no offset: the plain engine's bytes.
     std::vector<std::string> plain{"--length=131", "--radius=38.5", "--height=85", "--diameter=81", "--rod-width=22",
@@ -748,6 +748,24 @@ TEST(CommandLine, TurnRefusalsKeepTheWholeReport) {
         EXPECT_EQ(turned.out, plain.out) << r.input;
         EXPECT_EQ(turned.err, "clearance: no least clearance over a turn: " + r.why + "\n") << r.input;
         EXPECT_EQ(turned.status, 1) << r.input;
+    }
+    // With offsets, and at the limits each condition sets, which hold
+    // strictly: a bottom at exactly L + r, a crank offset at exactly the
+    // bore's radius.
+    struct offset_row {
+        const char *args, *why;
+    } offsets[] = {
+        {"--length 131 --radius 38.5 --height 85 --diameter 0 --pin-offset 1", "the cylinder diameter must be above 0, not 0"},
+        {"--length 131 --radius 38.5 --height 85 --diameter 81 --crank-offset 40.5",
+         "the crank offset (40.5) must lie within the bore (40.5)"},
+        {"--length 2 --radius 1 --height 3 --diameter 1", "the bottom height (3) must be below the rod length plus the crank radius (3)"},
+    };
+    for (const offset_row &r : offsets) {
+        std::vector<std::string> args = io::words(r.args);
+        args.push_back("--turn");
+        io::run_result got = io::run(exe, "", args);
+        EXPECT_EQ(got.err, std::string("clearance: no least clearance over a turn: ") + r.why + "\n") << r.args;
+        EXPECT_EQ(got.status, 1) << r.args;
     }
     // What gives no report gives no section either.
     io::run_result zero = io::run(exe, "0\n", {"--turn"});

@@ -53,6 +53,9 @@ TEST(FewestDecimals, Table) {
         {v(1e-10), "lf", 0}, {v(2e-9), "lf", 9}, {v(123456789.123), "le", 10},
         // Floats are read back at float precision.
         {v(2.4f), "f", 1}, {v(1.0f / 3), "f", 8}, {v(0.0123), "le", 2}, {v(0.0123), "lE", 2},
+        // E asks for the scientific form as e does: 1.5e-9 has no digit to
+        // keep there, where its fixed form would need 9.
+        {v(0x1.9c511dc3a41dfp-30), "lE", 0}, {v(0x1.5d3ef798p+40), "lE", 1},
         // A trial text far past 79 characters is still read back whole.
         {v(1e300), "lf", 0}, {v(-1e300), "lf", 0},
         // Rounding up to 2e+308 reads back as infinity: no precision serves.

@@ -167,6 +167,12 @@ TEST(Input, TextKeepsItsOldValueOnEmptyAnswer) {
     a = ask("Name", "s", 0, "", std::string("ab\0cd\nnext\n", 11), "old");
     EXPECT_STREQ(reinterpret_cast<char *>(a.mem), "ab");
     EXPECT_EQ(a.rest, "next\n");
+
+    // An empty text shows as nothing between the brackets: no byte of
+    // what lies past its end.
+    a = ask("P", "s", 0, "", "\n", "");
+    EXPECT_EQ(a.out, "P [] ? ");
+    EXPECT_STREQ(reinterpret_cast<char *>(a.mem), "");
 }
 
 TEST(Input, UnrecognisedSpecifierReadsNothing) {

@@ -149,6 +149,47 @@ TEST(Svg, TheShapesAtAnyScale) {
     }
 }
 
+// Texts and shapes each of which stands for a rule of the drawing: the
+// notch's legend where the two sides' differ, a notch band's own fill
+// and its top edge, labels kept apart, and an axis label of exactly twelve
+// characters in fixed form.
+TEST(Svg, EachRuleOfTheDrawing) {
+    if (std::getenv("CLEARANCE_RUNNER")) GTEST_SKIP() << "the pictures are Linux's";
+    struct row {
+        const char *args, *want;
+    } rows[] = {
+        {"--length 19.801485799988445 --radius 10.327450012381307 --height -6.600458161781805 --diameter 18.724401351993365 "
+         "--rod-width 0 --big-end 5.450699718249987 --thickness 0 --beam-thickness 0 --rod-offset 7.40324814609387 "
+         "--margin 1.2026919494440729 --pin-offset 0 --crank-offset 0.07091584950813087",
+         "orange: the beam&apos;s notch,"},
+        {"--length 19.801485799988445 --radius 10.327450012381307 --height -6.600458161781805 --diameter 18.724401351993365 "
+         "--rod-width 0 --big-end 5.450699718249987 --thickness 0 --beam-thickness 0 --rod-offset 7.40324814609387 "
+         "--margin 1.2026919494440729 --pin-offset 0 --crank-offset 0.07091584950813087",
+         "orange: the big end&apos;s notch,"},
+        {"--length 186.33531538273846 --radius 81.68481539581292 --height 99.24902034455897 --diameter 111.09103566941575 "
+         "--big-end 74.98640686348423 --beam-thickness 0 --thickness 0 --rod-offset -0.0845188838484088 --margin 48.43604868411277",
+         "<polygon points=\"96.61,795.08 210.00,795.08 210.00,795.08 96.61,795.08\" fill=\"#a0a\" fill-opacity=\"0.4\" "
+         "stroke=\"none\"/>"},
+        {"--length 452.8810965383905 --radius 80.87608914185084 --height 431.7802875972549 --diameter 192.57028993323067 "
+         "--rod-width 0.003039644872665402 --big-end 393.6592906881855 --thickness 0 --turn",
+         "<line x1=\"40.00\" y1=\"809.00\" x2=\"210.00\" y2=\"809.00\" fill=\"none\" stroke=\"#a0a\" stroke-width=\"1\"/>"},
+        {"--length 203.4081934258612 --radius 88.76129645588318 --height 109.86278036846699 --diameter 79.14857644136134 "
+         "--rod-offset 0.6164552472338065 --turn",
+         "<text x=\"345.28\" y=\"215.44\" font-size=\"13.0\" text-anchor=\"middle\">beam strikes</text>"},
+        {"--length 203.4081934258612 --radius 88.76129645588318 --height 109.86278036846699 --diameter 79.14857644136134 "
+         "--rod-offset 0.6164552472338065 --turn",
+         "<text x=\"345.28\" y=\"230.39\" font-size=\"13.0\" text-anchor=\"middle\">by 9.9384</text>"},
+        {"--length 378.857060644504 --radius 182.68014117026502 --height 561.5371693996769 --diameter 3.075317240749417e-10 --turn",
+         "<text x=\"582.00\" y=\"128.29\" font-size=\"11.0\" text-anchor=\"end\">0.0000000000</text>"},
+    };
+    for (const row &r : rows) {
+        std::vector<std::string> args = io::words(r.args);
+        args.insert(args.end(), {"--svg", "-"});
+        io::run_result got = io::run(exe, "", args);
+        EXPECT_NE(got.out.find(r.want), std::string::npos) << r.args << "\nwants " << r.want;
+    }
+}
+
 TEST(Svg, NoPictureWhereTheTurnIsRefused) {
     std::string path = temp_path("b.svg");
     std::remove(path.c_str());
