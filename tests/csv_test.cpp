@@ -593,6 +593,9 @@ TEST(Csv, RowsAgreeWithSingleRuns) {
     }
     EXPECT_GE(parts[0], 100 / static_cast<int>(step)) << "big ends nearest";
     EXPECT_GE(parts[1], 100 / static_cast<int>(step)) << "beams nearest";
+    // Bottoms from -r: some cranks turn inside the bore, and say so.
+    EXPECT_GE(understated, 10 / static_cast<int>(step));
+    EXPECT_EQ(table.status, understated ? 3 : 0);
 }
 
 // The header names the rod's columns in any order after the four
