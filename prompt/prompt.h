@@ -128,7 +128,18 @@ int ndec(const void *value, const char *spec);
  * is rewritten in engineering form: the fewest decimals, a blank, E and an
  * exponent that is a multiple of three, then the text after the conversion
  * (and, for a "%" directive, the text before it in front). Zero shows as
- * "0 E0"; infinities and NaN are written as the formatter writes them.
+ * "0 E0"; infinities and NaN are written as the formatter writes them. A
+ * subnormal double's mantissa is its shortest digits, moved to the
+ * exponent's multiple of three, so that its few bits do not show as digits
+ * of their own:
+ *
+ *   vpr("", &x, "le")         x = 4.9e-324     writes "5 E-324"
+ *   vpr("", &x, "le")         x = 1e-312       writes "1 E-312", not "999.999999998 E-315"
+ *
+ * A float written in engineering form reads back with strtof() to the same
+ * float, bit for bit. In fixed form (f, or g where it chooses it) it has the
+ * fewest decimals within 1e-9, which need not: the float 0x1.fffffep-8 with
+ * "g" writes "0.0078125", which reads back as 0x1p-7.
  * The integer digits of every kind but FT_C to FT_HU are grouped by
  * thousands; only the number is grouped, never the text around it. The "'"
  * flag is accepted and changes nothing: this grouping is the only one.

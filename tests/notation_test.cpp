@@ -169,6 +169,9 @@ TEST(Notation, AFloatsEngineeringTextReadsBack) {
         {v(1234567.0f), "f", "1,234,567"},
     };
     for (const row &r : rows) check(r);
+    // In fixed form the fewest decimals within 1e-9 need not read back to
+    // the same float: 0x1.fffffep-8 with g writes 0.0078125, which is 0x1p-7.
+    check({v(0x1.fffffep-8f), "g", "0.0078125"});
     // And every float at random, read back through its text: the mantissa,
     // its commas taken out, times the power.
     std::mt19937 rng(22);
