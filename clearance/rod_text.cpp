@@ -114,16 +114,20 @@ size_t rod_section(const rod_text &t, const rod_least &r, char *out, size_t cap,
     given(&s, t.o.big_end, t.big_end_given);
     add(&s, side < 0 ? "\nOver a whole turn of the crank, at the outline's least clearance:\nCrank angle from top dead center = "
                      : "\nOver a whole turn of the crank, at the outline's least clearance:\nCrank angle = ");
-    value(&s, r.theta * degrees);
+    // The nearer part, or where one alone is given, that one: a part not
+    // given is none of the rod's to report.
+    part by = t.width_given == t.big_end_given ? r.by : t.width_given ? part::beam : part::big_end;
+    const part_least &l = by == r.by ? part_least{r.theta, r.clearance, 0} : by == part::beam ? r.beam : r.big_end;
+    value(&s, l.theta * degrees);
     add(&s, " deg\nClearance, con rod ");
-    add(&s, part_name(r.by));
+    add(&s, part_name(by));
     add(&s, " to cylinder bottom = ");
-    value(&s, r.clearance);
+    value(&s, l.clearance);
     add(&s, "\n");
-    if (r.clearance < 0) {
-        add(&s, r.by == part::beam ? "The rod's beam" : "The rod's big end");
+    if (l.clearance < 0) {
+        add(&s, by == part::beam ? "The rod's beam" : "The rod's big end");
         add(&s, " strikes the cylinder's bottom edge: relieve the edge by ");
-        value(&s, -r.clearance);
+        value(&s, -l.clearance);
         add(&s, ".\n");
     }
     return done(&s);
@@ -147,10 +151,18 @@ size_t solid_section(const crank &k, const rod_text &t, const rod_least &r, char
         value(&s, t.o.offset);
         add(&s, " from the cylinder's axis along the crank pin\n");
     }
+    // Each part given, its width or its radius: a part not given is none
+    // of the rod's to report.
+    if (!t.width_given && !t.big_end_given) {
+        add(&s, "No part of the rod is given: --rod-width gives the beam, --big-end the big end.\n");
+        return done(&s);
+    }
     add(&s, "Over a whole turn of the crank, each part at its least clearance:\n");
-    part_lines(&s, part::beam, r.beam, side);
-    part_lines(&s, part::big_end, r.big_end, side);
-    for (part p : {part::beam, part::big_end}) margin_line(&s, p, p == part::beam ? r.beam : r.big_end, t.margin, t.margin_given);
+    if (t.width_given) part_lines(&s, part::beam, r.beam, side);
+    if (t.big_end_given) part_lines(&s, part::big_end, r.big_end, side);
+    for (part p : {part::beam, part::big_end})
+        if (p == part::beam ? t.width_given : t.big_end_given)
+            margin_line(&s, p, p == part::beam ? r.beam : r.big_end, t.margin, t.margin_given);
     for (part p : {part::beam, part::big_end}) {
         const part_least &l = p == part::beam ? r.beam : r.big_end;
         if (!(l.clearance < t.margin) || (p == part::big_end && !t.big_end_given) || (p == part::beam && !t.width_given))

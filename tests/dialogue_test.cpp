@@ -604,6 +604,15 @@ TEST(CommandLine, AnswersThatDoNotMislead) {
     std::string plane = io::run(exe, "", io::words("--length 144.8 --stroke 95.25 --height 74 --diameter 102.4 --rod-width 20 "
                                                    "--big-end 44 --margin 0")).out;
     EXPECT_NE(plane.find("The big end strikes by 1.6392.\n"), std::string::npos) << plane;
+    // No part is reported that was not given: a margin alone gives none,
+    // and a big end alone is reported though the centerline, a beam of no
+    // width, lies nearer.
+    std::string none = io::run(exe, "", io::words("--length 131 --radius 38.5 --height 85 --diameter 81 --margin 1.5")).out;
+    EXPECT_NE(none.find("No part of the rod is given: --rod-width gives the beam, --big-end the big end.\n"), std::string::npos)
+        << none;
+    EXPECT_EQ(none.find("Clearance, con rod"), none.find("Clearance, con rod centerline")) << none;
+    std::string big = io::run(exe, "", io::words("--length 131 --radius 38.5 --height 85 --diameter 81 --big-end 1")).out;
+    EXPECT_NE(big.find("Clearance, con rod big end to cylinder bottom = 54.6555\n"), std::string::npos) << big;
     // In a table, the beam's thickness alone and a margin past the bore's
     // radius are refused on their rows.
     std::string table = io::run(exe, "length,radius,height,diameter,big_end,beam_thickness,margin\n131,38.5,85,81,33,16,\n"
