@@ -201,6 +201,12 @@ double rod_clearance_at(const crank &k, const outline &o, double theta);
 // part_least's): rod_clearance_at() is the smaller.
 void rod_parts_at(const crank &k, const outline &o, double theta, part_least (&at)[2]);
 
+// A part's nearest edge point, y, on the side of the rod's mid-plane's
+// offset, the side of its far faces, and for a rod on the cylinder's axis,
+// which is the same on either side, on the positive side: one sign for
+// both parts and both sides.
+void on_faces_side(const outline &o, part_least *beam, part_least *big);
+
 // The rod's least from its parts': the nearer, the beam where both are.
 rod_least of_parts(const crank &k, part_least beam, part_least big);
 

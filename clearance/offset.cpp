@@ -340,6 +340,7 @@ rod_least least_rod_offset(const crank &k, const offset &f, const offset_turn &t
     } else {
         beam = unscaled(beam_side(e, t, o, s), e.M);
         big = unscaled(big_end_side(e, t, o, s), e.M);
+        on_faces_side(o, &beam, &big);
     }
     return of_parts(k, beam, big);
 }

@@ -731,9 +731,16 @@ const char *no_outline(const crank &k, const outline &o, reason *m) {
     return nullptr;
 }
 
+void on_faces_side(const outline &o, part_least *beam, part_least *big) {
+    if (o.offset != 0) return;
+    beam->y = std::fabs(beam->y), big->y = std::fabs(big->y);
+}
+
 rod_least least_rod(const crank &k, const turn &t, const outline &o) {
     if (!solid(o)) return nearer(k, {t.theta, t.clearance - o.width / 2, 0}, big_end_in_plane(k, t, o.big_end));
-    return nearer(k, beam_solid(k, t, o), big_end_solid(k, t, o));
+    part_least beam = beam_solid(k, t, o), big = big_end_solid(k, t, o);
+    on_faces_side(o, &beam, &big);
+    return nearer(k, beam, big);
 }
 
 namespace {

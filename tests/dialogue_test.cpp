@@ -600,6 +600,12 @@ TEST(CommandLine, AnswersThatDoNotMislead) {
                       "2.7618878360780736,-0.7493529614469882\n";
     std::string csv = io::run(exe, row, {"--csv"}).out;
     EXPECT_EQ(csv.find(",-0,"), std::string::npos) << csv;
+    // Nearest points carry one sign on both parts and both sides: on the
+    // side of the rod's offset, and for a rod on the axis, the positive.
+    std::string sides = io::run(exe, "", io::words("--length 144.8 --stroke 88.4 --height 74 --diameter 102.4 --rod-width 20 "
+                                                   "--big-end 44 --thickness 24 --pin-offset -1 --margin 1.5")).out;
+    EXPECT_EQ(sides.find("nearest the edge -"), std::string::npos) << sides;
+    EXPECT_NE(sides.find("nearest the edge 12.1312"), std::string::npos) << sides;
     // A margin of 0 keeps nothing: the part clears or strikes.
     std::string plane = io::run(exe, "", io::words("--length 144.8 --stroke 95.25 --height 74 --diameter 102.4 --rod-width 20 "
                                                    "--big-end 44 --margin 0")).out;
