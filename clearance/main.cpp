@@ -284,6 +284,17 @@ const double *margin_line(const options &o) {
     return o.margin_given && (o.tol.count() || o.limits) ? &o.margin : nullptr;
 }
 
+// The notch of the part that strikes in the plane, which the plane's
+// section gives beside the strike's depth, or nullptr where none strikes.
+const notch *relief(const options &o, const crank &k, const rod_least &r, int side) {
+    static notch n;
+    part by = o.width_given == o.big_end_given ? r.by : o.width_given ? part::beam : part::big_end;
+    const part_least &l = by == part::beam ? r.beam : r.big_end;
+    if (!(l.clearance < 0)) return nullptr;
+    n = side < 0 ? notch_of(k, o.body, by, 0, r.beam.theta) : notch_offset(k, o.offsets, o.body, by, 0, side);
+    return &n;
+}
+
 // What the band's sections computed, for the picture to draw as well.
 struct band_run {
     build x0;
@@ -347,7 +358,8 @@ int sections(const options &o, const crank &k, const worst &w) {
         put_section(text, section(k, w, t, o.rod ? &o.body : nullptr, o.rod ? &r : nullptr, text, sizeof text, margin_line(o)),
                     sizeof text);
     if (o.rod)
-        put_section(text, o.solid ? solid_section(k, given, r, text, sizeof text) : rod_section(given, r, text, sizeof text),
+        put_section(text, o.solid ? solid_section(k, given, r, text, sizeof text)
+                                  : rod_section(given, r, text, sizeof text, -1, relief(o, k, r, -1)),
                     sizeof text);
     bool banded = band_sections(o, k, &run);
     band_view v = view_of(o, run);
@@ -376,7 +388,7 @@ int offset_sections(const options &o, const crank &k, const worst &w) {
                     sizeof text);
     for (int side = 0; side < 2 && o.rod; ++side) {
         size_t n = o.solid ? solid_section(k, given, r[side], text, sizeof text, &o.offsets, side)
-                           : rod_section(given, r[side], text, sizeof text, side);
+                           : rod_section(given, r[side], text, sizeof text, side, relief(o, k, r[side], side));
         put_section(text, n, sizeof text);
     }
     bool banded = band_sections(o, k, &run);

@@ -105,7 +105,7 @@ void notch_line(sink *s, part p, const notch &n, double margin, bool one_side) {
 
 const char *part_name(part p) { return p == part::beam ? "beam" : "big end"; }
 
-size_t rod_section(const rod_text &t, const rod_least &r, char *out, size_t cap, int side) {
+size_t rod_section(const rod_text &t, const rod_least &r, char *out, size_t cap, int side, const notch *relief) {
     sink s{out, cap, 0};
     side_heading(&s, side);
     add(&s, "\nThe rod's outline: beam width ");
@@ -128,6 +128,15 @@ size_t rod_section(const rod_text &t, const rod_least &r, char *out, size_t cap,
         add(&s, by == part::beam ? "The rod's beam" : "The rod's big end");
         add(&s, " strikes the cylinder's bottom edge: relieve the edge by ");
         value(&s, -l.clearance);
+        if (relief) {
+            // The strike is the depth square to the rod; what is cut is
+            // the notch of the part's sweep, into the face and up the bore.
+            add(&s, ",\n  the depth square to the rod: a notch ");
+            value(&s, relief->depth);
+            add(&s, " deep into the bottom face and ");
+            value(&s, relief->height);
+            add(&s, " up the bore");
+        }
         add(&s, ".\n");
     }
     return done(&s);

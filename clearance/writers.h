@@ -55,7 +55,10 @@ size_t offset_section(const crank &k, const offset &f, const offset_turn &t, con
 // named, and where the rod strikes, how deep the edge must be relieved.
 // Written into out, cut to cap; returns the length it needs.
 // With side 0 or 1, the side of an engine with offsets.
-size_t rod_section(const rod_text &t, const rod_least &r, char *out, size_t cap, int side = -1);
+// With relief, the notch of the striking part's sweep, into the bottom
+// face and up the bore, beside the strike's depth.
+size_t rod_section(const rod_text &t, const rod_least &r, char *out, size_t cap, int side = -1,
+                   const notch *relief = nullptr);
 
 // The section for the rod as a solid: its dimensions, each part's least
 // over the edge circle and a turn, with its crank angle and its place
