@@ -90,14 +90,31 @@ layout lay_out(const crank &k, const offset &f = {}) {
 
 constexpr const char *rod_thin = "stroke=\"#a0a\" stroke-width=\"1\"";
 
-// The edge point in the slice where the outline comes nearest, over the
+// The edge point in the slice where a part comes nearest, over the
 // largest dimension: E itself in the plane.
-pt nearest_edge(const scene &sc, const layout &l, int side = 0) {
+pt nearest_edge_of(const scene &sc, const layout &l, part p, int side) {
     double s = side ? -1 : 1;
     if (!sc.solid) return {-l.s.c + s * l.s.k, l.s.H};
     const rod_least &r = side ? sc.rs[1] : sc.r;
-    double R = sc.k.diameter / 2, y = std::fabs(r.by == part::beam ? r.beam.y : r.big_end.y);
+    double R = sc.k.diameter / 2, y = std::fabs(p == part::beam ? r.beam.y : r.big_end.y);
     return {-l.s.c + s * rise(R, y) / l.M, l.s.H};
+}
+
+// A ring about the edge point of each part given that strikes, on a side:
+// both parts' where both strike.
+void part_rings(canvas *c, const scene &sc, const layout &l, int side) {
+    const rod_least &r = side ? sc.rs[1] : sc.r;
+    for (part p : {part::beam, part::big_end}) {
+        bool given = p == part::beam ? sc.rod->width_given || !sc.rod->big_end_given : sc.rod->big_end_given;
+        if (given && (p == part::beam ? r.beam : r.big_end).clearance < 0)
+            circle(c, l.v.to(nearest_edge_of(sc, l, p, side)), 8, "fill=\"none\" stroke=\"#a0a\" stroke-width=\"2\"");
+    }
+}
+
+// The edge point in the slice where the outline comes nearest.
+pt nearest_edge(const scene &sc, const layout &l, int side = 0) {
+    const rod_least &r = side ? sc.rs[1] : sc.r;
+    return nearest_edge_of(sc, l, r.by, side);
 }
 
 // What the mechanism's labels, and anything cut to fit it, keep within:
@@ -209,7 +226,7 @@ void strike_marks(canvas *c, const scene &sc, const layout &l, const pose &least
         circle(c, E, 8, "fill=\"none\" stroke=\"#c00\" stroke-width=\"2\"");
         line(c, E, five, "stroke=\"#c00\" stroke-width=\"4\"");
     } else if (sc.o && sc.r.clearance < 0) {
-        circle(c, v.to(nearest_edge(sc, l)), 8, "fill=\"none\" stroke=\"#a0a\" stroke-width=\"2\"");
+        part_rings(c, sc, l, 0);
     }
 }
 
@@ -345,6 +362,7 @@ void mechanism_offset(canvas *c, const scene &sc, const layout &l) {
         circle(c, v.to(p.G), 3, dots[side]);
         line(c, E, F, "stroke=\"#c00\" stroke-width=\"1.5\"");
         if (sc.ot->side[side].clearance < 0) circle(c, E, 8, "fill=\"none\" stroke=\"#c00\" stroke-width=\"2\"");
+        else if (sc.o && sc.rs[side].clearance < 0) part_rings(c, sc, l, side);
         marks[side] = {(E.x + F.x) / 2, (E.y + F.y) / 2};
         // The arc from straight up: clockwise on the first side, the other
         // way round on the second.
@@ -516,8 +534,17 @@ void underside_key(canvas *c, const scene &sc, double x, double y, double room) 
     std::snprintf(buf, sizeof buf, "red dot: the edge nearest the %s, %s from the cylinder's axis along the crank pin; "
                   "the %s %s it by %s", part_name(sc.r.by), at, part_name(sc.r.by), n.clearance < 0 ? "strikes" : "clears", v);
     y = paragraph(c, {x, y}, buf, small, room, 15) + 6;
-    y = paragraph(c, {x, y}, "purple: the rod in the bottom plane at that least, its width across and its thickness "
-                             "along the crank pin; dashed, the big end below the plane", small, room, 15) + 6;
+    // What of the rod the view draws: its section in the bottom plane, and
+    // dashed, a big end that lies wholly below it.
+    section_below b = section_at(sc);
+    bool in_plane = b.beam || (b.big && b.cut), below = b.big && !b.cut;
+    if (in_plane || below) {
+        std::snprintf(buf, sizeof buf, "%s%s%s",
+                      in_plane ? "purple: the rod in the bottom plane at that least, its width across and its thickness "
+                                 "along the crank pin" : "",
+                      in_plane && below ? "; " : "", below ? "dashed, the big end below the plane" : "");
+        y = paragraph(c, {x, y}, buf, small, room, 15) + 6;
+    }
     for (int p = 0; p < 2; ++p) {
         // With offsets each side has its own notch, and the key names
         // each side's unless their figures are the same.
@@ -690,6 +717,14 @@ void rod_texts(const rod_least &r, bool solid, char (&least)[96], char (&mark)[1
     if (r.clearance >= 0) std::snprintf(mark, sizeof mark, "%s", least);
     else if (solid) std::snprintf(mark, sizeof mark, "%s strikes\nby %s", part_name(r.by), v);
     else std::snprintf(mark, sizeof mark, "%s strikes:\nrelieve %s", part_name(r.by), v);
+    // The other part's own strike, where it strikes too, on the label's
+    // last line.
+    const part_least &other = r.by == part::beam ? r.big_end : r.beam;
+    if (solid && r.clearance < 0 && other.clearance < 0) {
+        size_t n = std::strlen(mark);
+        value_label(v, sizeof v, -other.clearance);
+        std::snprintf(mark + n, sizeof mark - n, ";\n%s by %s", part_name(r.by == part::beam ? part::big_end : part::beam), v);
+    }
     number_text(deg, sizeof deg, "", r.theta * degrees_per_radian, 1, "\xC2\xB0");
 }
 

@@ -69,6 +69,9 @@ const char *understated_at(const crank &k, const offset &f, const double *line, 
                        part_name(p), w.clearance, w.theta * degrees_per_radian);
         }
         double pin = R - across(k, f, side);
+        if (pin < line[side] && pin < 0)
+            return say(m, "the crank pin goes %.6g into the bore's wall above the bottom at %g deg, before the crossing opens",
+                       -pin, side ? 270.0 : 90.0);
         if (pin < line[side])
             return say(m, "the crank pin comes within %.6g of the bore's wall above the bottom at %g deg, before the crossing "
                           "opens", pin, side ? 270.0 : 90.0);

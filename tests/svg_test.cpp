@@ -188,6 +188,17 @@ TEST(Svg, EachRuleOfTheDrawing) {
         io::run_result got = io::run(exe, "", args);
         EXPECT_NE(got.out.find(r.want), std::string::npos) << r.args << "\nwants " << r.want;
     }
+    // Every strike has its ring, with offsets as without, and the key
+    // names only what is drawn: the small-block's big end meets the bottom
+    // plane, and nothing of it is dashed.
+    std::string pin = io::run(exe, "", io::words("--length 144.8 --radius 47.625 --height 74 --diameter 102.4 --rod-width 20 "
+                                                 "--big-end 44 --thickness 24 --pin-offset 1 --svg -")).out;
+    EXPECT_NE(pin.find("<circle cx=\"314.85\" cy=\"268.56\" r=\"8.00\" fill=\"none\" stroke=\"#a0a\""), std::string::npos);
+    EXPECT_NE(pin.find("<circle cx=\"175.15\" cy=\"268.56\" r=\"8.00\" fill=\"none\" stroke=\"#a0a\""), std::string::npos);
+    std::string block = io::run(exe, "", io::words("--length 144.8 --radius 44.2 --height 74 --diameter 102.4 --rod-width 20 "
+                                                   "--big-end 44 --thickness 24 --svg -")).out;
+    EXPECT_EQ(block.find("dashed, the big end"), std::string::npos);
+    EXPECT_EQ(block.find("stroke-dasharray=\"3 3\""), std::string::npos);
 }
 
 TEST(Svg, NoPictureWhereTheTurnIsRefused) {
