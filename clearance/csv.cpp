@@ -491,6 +491,43 @@ csv_columns columns_for(const csv_given &g, const csv_layout &l) {
     return c;
 }
 
+// Whether a first line that is not the names of the columns holds a field
+// that is no number, and so is a header all the same: why it cannot be
+// read, in why, naming the dimensions it lacks and the names it has.
+bool not_a_header(std::string_view s, char (&why)[160]) {
+    cell c[2 * columns];
+    int n = std::min(csv_cells(s, c, 2 * columns), 2 * columns);
+    // Names, where most fields are no number: a line of numbers with a
+    // slip in one ("150mm") is an engine, whose row says what is wrong.
+    int words = 0, numbers = 0;
+    for (int i = 0; i < n; ++i) words += !c[i].blank && !c[i].ok, numbers += c[i].ok;
+    if (!(words > numbers)) return false;
+    static constexpr const char *dims[4][2] = {{"length", nullptr}, {"radius", "stroke"}, {"height", nullptr}, {"diameter", "bore"}};
+    auto is = [](std::string_view name, const char *want) {
+        if (!want || name.size() != std::strlen(want)) return false;
+        for (size_t i = 0; i < name.size(); ++i)
+            if ((name[i] >= 'A' && name[i] <= 'Z' ? name[i] - 'A' + 'a' : name[i]) != want[i]) return false;
+        return true;
+    };
+    char lacks[72] = "";
+    for (int d = 0; d < 4; ++d) {
+        bool found = false;
+        for (int i = 0; i < n && !found; ++i) found = is(trim_blanks(c[i].text), dims[d][0]) || is(trim_blanks(c[i].text), dims[d][1]);
+        if (found) continue;
+        size_t k = std::strlen(lacks);
+        std::snprintf(lacks + k, sizeof lacks - k, "%s%s%s%s", k ? ", " : "", dims[d][0], dims[d][1] ? " or " : "",
+                      dims[d][1] ? dims[d][1] : "");
+    }
+    char first[48];
+    cell_text(s, first);
+    if (lacks[0])
+        std::snprintf(why, sizeof why, "line 1 is a header without %.71s, which every row needs: '%.30s'", lacks, first);
+    else
+        std::snprintf(why, sizeof why, "line 1 is a header whose first four columns are not length, radius or stroke, height, "
+                                       "diameter or bore, in order: '%.24s'", first);
+    return true;
+}
+
 // The first line that is not blank or a comment: the names, or the first
 // engine, whose count of fields sets the layout: six (or five) are the
 // four dimensions and rod_width,big_end. False where it is the names, or
@@ -536,6 +573,14 @@ bool first_line(table *t, std::string_view s, bool cut) {
         t->stopped = true;
         return false;
     }
+    // A first line that is not all numbers is a header; one that does not
+    // name the four dimensions first must not have its rows read by place.
+    if (names == 0 && !cut && not_a_header(s, why)) {
+        std::fprintf(stderr, "clearance: %s\n", why);
+        t->status = 2;
+        t->stopped = true;
+        return false;
+    }
     return names == 0;
 }
 
@@ -564,8 +609,10 @@ void engine_of(const table *t, const double *v, const double *down, const bool *
                            f.pin, f.crank};
     bool beam_own = t->given->beam_thickness, rod = t->given->rod, thick = t->given->dim_given[D_THICKNESS];
     if (t->extra) e->t = t->given->tol;  // only a band's rows read it
-    // The four dimensions come first, in their order, and are never blank.
+    // The four dimensions come first, in their order, and are never blank;
+    // a stroke's column gives twice the crank radius.
     for (int i = 0; i < 4; ++i) x[i] = v[i] + 0.0;  // -0 as 0
+    if (t->layout.stroke) x[1] = v[1] / 2 + 0.0;
     for (int i = 4; i < n; ++i) {
         int col = static_cast<int>(t->layout.at[i]);
         if (col >= first_tol) {
@@ -727,7 +774,7 @@ void take_line(table *t, std::string_view s, bool cut) {
     if (cut) {
         std::snprintf(why, sizeof why, "line %ld is longer than %zu bytes", t->number, csv_line_most);
         bad = why;
-    } else if (fields == 4 && !t->given->rod && !t->given->offset_given && !t->extra) {
+    } else if (fields == 4 && !t->given->rod && !t->given->offset_given && !t->extra && !t->layout.stroke) {
         compute({v[0], v[1], v[2], v[3]}, nullptr, 0, false, &r);
         for (int i = 0; i < 4; ++i) r.text[i] = text[i];
         put_row(t, r);
@@ -757,6 +804,7 @@ void take_line(table *t, std::string_view s, bool cut) {
     } else {
         compute(e.k, e.rod ? &e.o : nullptr, e.margin, t->cols.solid, &r, e.f, t->cols.offsets);
         for (int i = 0; i < 4; ++i) r.text[i] = text[i];
+        if (t->layout.stroke) r.text[1] = {};  // the stroke's text is not the radius's
         if (t->extra && r.least && (r.rod || !e.rod)) compute_band(t, e, &r);
     }
     put_row(t, r);

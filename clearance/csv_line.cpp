@@ -138,6 +138,10 @@ int csv_names(std::string_view line, csv_layout *layout, char (*why)[160]) {
         int which = -1;
         for (int c = 0; c < columns && which < 0; ++c)
             if (named(name, column_names[c])) which = c;
+        // As spreadsheets name them: the stroke for the radius, the bore
+        // for the diameter.
+        if (which < 0 && l.n == 1 && named(name, "stroke")) which = 1, l.stroke = true;
+        if (which < 0 && l.n == 3 && named(name, "bore")) which = 3;
         // The four dimensions first, in their order, or it is no header.
         if (l.n < 4) {
             if (which != l.n) return 0;

@@ -137,6 +137,7 @@ struct csv_layout {
     int n;
     csv_column at[2 * columns];
     bool named;  // from the first line's names
+    bool stroke = false;  // the second column is the stroke, twice the crank radius
     bool has(csv_column c) const {
         for (int i = 0; i < n; ++i)
             if (at[i] == c) return true;
@@ -147,8 +148,9 @@ struct csv_layout {
 // Whether the line is the optional first line of input, the names of the
 // four dimensions and then of the rod's columns in any order, in any case,
 // with blanks or double quotes around them: how many names it has; 0 when
-// it is not. With layout, the columns they name; with why, where a name
-// is none of them (or one given twice), why, and then -1.
+// it is not. The stroke may stand for the radius (twice it), and the bore
+// for the diameter. With layout, the columns they name; with why, where a
+// name is none of them (or one given twice), why, and then -1.
 int csv_names(std::string_view line, csv_layout *layout = nullptr, char (*why)[160] = nullptr);
 
 // What the output holds besides the report's and the least's columns:

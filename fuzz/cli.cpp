@@ -104,8 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int status = csv_run(csv_fd, out, csv_given_of(o));
     std::fclose(out);
     std::string_view rows(text, len);
-    if (status != 0 && status != 1 && status != 3) std::abort();
-    if (fails && status != 1) std::abort();
+    // 2: a header the table's rows cannot be read by, refused whole.
+    if (status < 0 || status > 3) std::abort();
+    if (fails && status != 1 && status != 2) std::abort();
     // The header, then rows of as many fields, each ending in CR LF.
     size_t end = rows.find("\r\n");
     if (end == std::string_view::npos) std::abort();
@@ -134,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         noted = noted || row.back() != ',';
     }
     // A note makes the status 1, or 3 where a row's least is understated.
-    if (noted && status != 1 && status != 3) std::abort();
+    if (noted && status != 1 && status != 3 && status != 2) std::abort();
     std::free(text);
     return 0;
 }

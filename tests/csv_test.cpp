@@ -294,6 +294,41 @@ TEST(Csv, EachRuleOfTheTable) {
     EXPECT_NE(tiny.find(rows[8].want), tiny.rfind(rows[8].want)) << tiny;
 }
 
+// Headers as spreadsheets write them: the stroke for the radius (twice
+// it) and the bore for the diameter give the rows the radius and the
+// diameter would; a header without one of the four dimensions is refused
+// whole, with status 2, and no row is read by its place.
+TEST(Csv, HeadersAsSpreadsheetsWriteThem) {
+    std::string by_radius = io::run(exe, "length,radius,height,diameter\n144.8,44.2,74,102.4\n131,38.5,85,81\n", {"--csv"}).out;
+    EXPECT_EQ(io::run(exe, "length,stroke,height,diameter\r\n144.8,88.4,74,102.4\r\n131,77,85,81\r\n", {"--csv"}).out, by_radius);
+    EXPECT_EQ(io::run(exe, "Length,Radius,Height,Bore\n144.8,44.2,74,102.4\n131,38.5,85,81\n", {"--csv"}).out, by_radius);
+    EXPECT_EQ(io::run(exe, "length,stroke,height,bore,rod_width\n144.8,88.4,74,102.4,20\n", {"--csv"}).out,
+              io::run(exe, "length,radius,height,diameter,rod_width\n144.8,44.2,74,102.4,20\n", {"--csv"}).out);
+    struct row {
+        const char *input, *err;
+    } rows[] = {
+        {"length,strok,height,diameter\n144.8,88.4,74,102.4\n",
+         "clearance: line 1 is a header without radius or stroke, which every row needs: 'length,strok,height,diameter'\n"},
+        {"name,length,radius,height,diameter\nA,144.8,44.2,74,102.4\n",
+         "clearance: line 1 is a header whose first four columns are not length, radius or stroke, height, diameter or bore, in "
+         "order: 'name,length,radius,heigh'\n"},
+        {"speed,x,y\n1,2,3\n",
+         "clearance: line 1 is a header without length, radius or stroke, height, diameter or bore, which every row needs: "
+         "'speed,x,y'\n"},
+    };
+    for (const row &r : rows) {
+        io::run_result got = io::run(exe, r.input, {"--csv"});
+        EXPECT_EQ(got.err, r.err) << r.input;
+        EXPECT_EQ(got.status, 2) << r.input;
+        EXPECT_EQ(std::count(got.out.begin(), got.out.end(), '\n'), 1) << got.out;  // the header alone
+    }
+    // A first line of numbers with a slip in one is an engine, whose row
+    // says what is wrong.
+    io::run_result slip = io::run(exe, "150mm,45,60,90\n131,38.5,85,81\n", {"--csv"});
+    EXPECT_EQ(slip.status, 1);
+    EXPECT_NE(slip.out.find("line 1: field 1 '150mm' is not a finite number"), std::string::npos) << slip.out;
+}
+
 // A generated set through --csv: its lines, the header's included, and
 // FNV-1a over every byte of them. A change that moves them on purpose
 // prints the new hash to put in.
