@@ -420,6 +420,7 @@ struct table {
     int status;
     size_t pending;        // bytes of rows not yet handed to out
     bool extra;            // a band's, the builds' or the limits' columns
+    bool tabs;             // a spreadsheet's text export: tabs between the fields
 };
 
 // Rows wait here, and go out in one write before each read and when the
@@ -458,8 +459,8 @@ void refuse(table *t, const char *why) {
 }
 
 // A table exported with semicolons between its fields, as spreadsheets
-// write them where the decimal mark is a comma: three or more on a line of
-// fewer than four fields.
+// write them where the decimal mark is a comma: three or more on its first
+// line, names or numbers.
 bool semicolons(std::string_view s) {
     int n = 0;
     for (char ch : s) n += ch == ';';
@@ -567,7 +568,7 @@ bool first_line(table *t, std::string_view s, bool cut) {
         t->stopped = true;
         return false;
     }
-    if (names == 0 && !cut && semicolons(s) && csv_cells(s, nullptr, 0) < 4) {
+    if (names == 0 && !cut && semicolons(s)) {
         std::fprintf(stderr, "clearance: the table uses ';' and decimal commas: export it with commas and points\n");
         t->status = 1;
         t->stopped = true;
@@ -677,12 +678,15 @@ const char *read_cells(const table *t, std::string_view s, row_engine *e, std::s
         if (set[i] && !c[i].ok) {
             char cell_of[48];
             cell_text(c[i].text, cell_of);
+            // A decimal comma, which quotes kept from cutting the field:
+            // the table's export, to mend there.
+            const char *hint = std::strchr(cell_of, ',') ? "; export the table with a point for the decimal mark" : "";
             if (l.named)
-                std::snprintf(why, sizeof why, "line %ld: %s '%s' is not a finite number", t->number, column_names[col],
-                              cell_of);
+                std::snprintf(why, sizeof why, "line %ld: %s '%s' is not a finite number%s", t->number, column_names[col],
+                              cell_of, hint);
             else
-                std::snprintf(why, sizeof why, "line %ld: field %d '%s' is not a finite number", t->number, i + 1,
-                              cell_of);
+                std::snprintf(why, sizeof why, "line %ld: field %d '%s' is not a finite number%s", t->number, i + 1,
+                              cell_of, hint);
             return why;
         }
         v[i] = down[i] = c[i].v;
@@ -812,6 +816,24 @@ void take_line(table *t, std::string_view s, bool cut) {
 
 }  // namespace
 
+namespace {
+
+// A table its spreadsheet wrote with tabs between the fields, its text
+// export: its first line that is not blank or a comment has tabs and no
+// comma. Each of its lines is then read with commas for its tabs.
+void tabs_as_commas(table *t, char *line, const char *end) {
+    if (!t->seen && !t->tabs) {
+        std::string_view s = trim_blanks(std::string_view(line, static_cast<size_t>(end - line)));
+        if (s.empty() || s.front() == '#') return;
+        t->tabs = std::memchr(line, '\t', static_cast<size_t>(end - line)) && !std::memchr(line, ',', static_cast<size_t>(end - line));
+    }
+    if (!t->tabs) return;
+    for (char *p = line; p < end; ++p)
+        if (*p == '\t') *p = ',';
+}
+
+}  // namespace
+
 csv_given csv_given_of(const options &o) {
     csv_given g{o.body, o.margin, o.rod, o.solid, o.beam_thickness_given, o.offsets, o.offset_given, o.width_given,
                 o.big_end_given, {}, o.tol, o.builds, o.seed, o.how, o.limits};
@@ -843,6 +865,7 @@ int csv_run(int in, FILE *out, const csv_given &given) {
         const char *nl = static_cast<const char *>(std::memchr(buf + start, '\n', have - start));
         if (nl && t.stopped) break;
         if (nl) {
+            if (t.tabs || !t.seen) tabs_as_commas(&t, buf + start, nl);
             take_line(&t, std::string_view(buf + start, static_cast<size_t>(nl - buf) - start), too_long);
             too_long = false;
             start = static_cast<size_t>(nl - buf) + 1;
@@ -877,7 +900,10 @@ int csv_run(int in, FILE *out, const csv_given &given) {
             std::fprintf(stderr, "clearance: cannot read standard input: %s\n", std::strerror(cause));
             return 1;
         }
-        if ((too_long || have) && !t.stopped) take_line(&t, std::string_view(buf, have), too_long);
+        if ((too_long || have) && !t.stopped) {
+            tabs_as_commas(&t, buf, buf + have);
+            take_line(&t, std::string_view(buf, have), too_long);
+        }
         break;
     }
     if (!t.started) header(&t, {false, false, false});

@@ -48,11 +48,16 @@ bool field(std::string_view s, double *v, std::string_view *echo) {
 }
 
 // Takes the field before the next comma off the front of *line into *f;
-// false when it was the last one. Cut by hand: substr would bring the
-// exception runtime in.
+// false when it was the last one. A field in double quotes, as RFC 4180
+// has them, holds its commas, and "" inside them is a quote. Cut by hand:
+// substr would bring the exception runtime in.
 bool next_field(std::string_view *line, std::string_view *f) {
     // A loop, not find's memchr: fields are a few bytes.
     size_t comma = 0;
+    while (comma < line->size() && blank((*line)[comma])) ++comma;
+    if (comma < line->size() && (*line)[comma] == '"')
+        for (++comma; comma < line->size(); ++comma)
+            if ((*line)[comma] == '"' && !(comma + 1 < line->size() && (*line)[comma + 1] == '"' && ++comma)) break;
     while (comma < line->size() && (*line)[comma] != ',') ++comma;
     if (comma == line->size()) {
         *f = *line;

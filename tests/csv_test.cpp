@@ -304,11 +304,11 @@ TEST(Csv, EachRuleOfTheTable) {
     }
 }
 
-// Headers as spreadsheets write them: the stroke for the radius (twice
+// Tables as spreadsheets write them: the stroke for the radius (twice
 // it) and the bore for the diameter give the rows the radius and the
 // diameter would; a header without one of the four dimensions is refused
 // whole, with status 2, and no row is read by its place.
-TEST(Csv, HeadersAsSpreadsheetsWriteThem) {
+TEST(Csv, TablesAsSpreadsheetsWriteThem) {
     std::string by_radius = io::run(exe, "length,radius,height,diameter\n144.8,44.2,74,102.4\n131,38.5,85,81\n", {"--csv"}).out;
     EXPECT_EQ(io::run(exe, "length,stroke,height,diameter\r\n144.8,88.4,74,102.4\r\n131,77,85,81\r\n", {"--csv"}).out, by_radius);
     EXPECT_EQ(io::run(exe, "Length,Radius,Height,Bore\n144.8,44.2,74,102.4\n131,38.5,85,81\n", {"--csv"}).out, by_radius);
@@ -331,6 +331,24 @@ TEST(Csv, HeadersAsSpreadsheetsWriteThem) {
         EXPECT_EQ(got.err, r.err) << r.input;
         EXPECT_EQ(got.status, 2) << r.input;
         EXPECT_EQ(std::count(got.out.begin(), got.out.end(), '\n'), 1) << got.out;  // the header alone
+    }
+    // A tab between the fields, a spreadsheet's text export, reads as a
+    // comma; RFC 4180's quotes keep a field's commas, and a decimal comma
+    // so kept is named with the mend; semicolons, with or without a header,
+    // are named as the export they are.
+    EXPECT_EQ(io::run(exe, "length\tradius\theight\tdiameter\n144.8\t44.2\t74\t102.4\n131\t38.5\t85\t81\n", {"--csv"}).out,
+              by_radius);
+    EXPECT_EQ(io::run(exe, "length,radius,height,diameter\n\"144.8\",\"44.2\",74,\"102.4\"\n131,38.5,\"85\",81\n", {"--csv"}).out,
+              by_radius);
+    io::run_result commas = io::run(exe, "length,radius,height,diameter\n\"144,8\",\"44,2\",\"74\",\"102,4\"\n", {"--csv"});
+    EXPECT_NE(commas.out.find("\"line 2: length '144,8' is not a finite number; export the table with a point for the decimal "
+                              "mark\""),
+              std::string::npos)
+        << commas.out;
+    for (const char *semis : {"length;radius;height;diameter\n144,8;44,2;74;102,4\n", "144,8;44,2;74;102,4\n"}) {
+        io::run_result got = io::run(exe, semis, {"--csv"});
+        EXPECT_EQ(got.err, "clearance: the table uses ';' and decimal commas: export it with commas and points\n") << semis;
+        EXPECT_EQ(got.status, 1) << semis;
     }
     // A first line of numbers with a slip in one is an engine, whose row
     // says what is wrong.
