@@ -421,6 +421,8 @@ struct table {
     size_t pending;        // bytes of rows not yet handed to out
     bool extra;            // a band's, the builds' or the limits' columns
     bool tabs;             // a spreadsheet's text export: tabs between the fields
+    int utf16;             // 0 not yet known, 1 UTF-16 little-endian, 2 big-endian, 3 neither
+    int odd = -1;          // a UTF-16 unit's first byte, read without its second
 };
 
 // Rows wait here, and go out in one write before each read and when the
@@ -445,7 +447,7 @@ void header(table *t, const csv_columns &c) {
 }
 
 void put_row(table *t, const csv_result &r) {
-    t->status = std::max(t->status, r.understated ? 3 : r.note[0] ? 1 : 0);
+    if (r.note[0]) t->status = std::max(t->status, r.understated ? 3 : 1);
     if (sizeof pending - t->pending < csv_row_most) drain(t);
     t->pending += csv_row(r, t->cols, pending + t->pending);
 }
@@ -571,6 +573,14 @@ bool first_line(table *t, std::string_view s, bool cut) {
     if (names == 0 && !cut && semicolons(s)) {
         std::fprintf(stderr, "clearance: the table uses ';' and decimal commas: export it with commas and points\n");
         t->status = 1;
+        t->stopped = true;
+        return false;
+    }
+    // UTF-16 without its byte-order mark: every other byte NUL.
+    if (!cut && s.size() >= 2 && 3 * static_cast<size_t>(std::count(s.begin(), s.end(), '\0')) >= s.size()) {
+        std::fprintf(stderr, "clearance: line 1 holds NUL bytes, as UTF-16 without its byte-order mark does: save the table "
+                             "as CSV in UTF-8\n");
+        t->status = 2;
         t->stopped = true;
         return false;
     }
@@ -818,6 +828,33 @@ void take_line(table *t, std::string_view s, bool cut) {
 
 namespace {
 
+// The n bytes read at p as the table's text: where it opens with UTF-16's
+// byte-order mark (a spreadsheet's "Unicode text"), each unit of two bytes
+// as one, a character past ASCII as '?', which no number holds; returns
+// how many bytes are left at p, never more than were read.
+size_t from_utf16(table *t, char *p, size_t n) {
+    auto byte = [](char c) { return static_cast<unsigned char>(c); };
+    size_t at = 0;
+    if (t->utf16 == 0) {
+        // The mark is the first read's first two bytes; a first read of one
+        // byte alone, which no spreadsheet's file gives, is no mark.
+        t->utf16 = n < 2 ? 3 : byte(p[0]) == 0xff && byte(p[1]) == 0xfe ? 1 : byte(p[0]) == 0xfe && byte(p[1]) == 0xff ? 2 : 3;
+        if (t->utf16 == 3) return n;
+        at = 2;
+    }
+    size_t out = 0;
+    for (; at < n; ++at) {
+        if (t->odd < 0) {
+            t->odd = byte(p[at]);
+            continue;
+        }
+        unsigned unit = t->utf16 == 1 ? static_cast<unsigned>(t->odd) | byte(p[at]) << 8 : static_cast<unsigned>(t->odd) << 8 | byte(p[at]);
+        p[out++] = unit < 0x80 ? static_cast<char>(unit) : '?';
+        t->odd = -1;
+    }
+    return out;
+}
+
 // A table its spreadsheet wrote with tabs between the fields, its text
 // export: its first line that is not blank or a comment has tabs and no
 // comma. Each of its lines is then read with commas for its tabs.
@@ -888,7 +925,7 @@ int csv_run(int in, FILE *out, const csv_given &given) {
         if (n < 0 && errno == EINTR) continue;
 #endif
         if (n > 0) {
-            have += static_cast<size_t>(n);
+            have += t.utf16 == 3 ? static_cast<size_t>(n) : from_utf16(&t, buf + have, static_cast<size_t>(n));
             continue;
         }
         if (n < 0) {

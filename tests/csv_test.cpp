@@ -350,6 +350,22 @@ TEST(Csv, TablesAsSpreadsheetsWriteThem) {
         EXPECT_EQ(got.err, "clearance: the table uses ';' and decimal commas: export it with commas and points\n") << semis;
         EXPECT_EQ(got.status, 1) << semis;
     }
+    // UTF-16 with its byte-order mark, a spreadsheet's "Unicode text",
+    // either way round; without one, named.
+    auto utf16 = [](std::string_view text, bool big, bool mark) {
+        std::string out = mark ? (big ? std::string("\xfe\xff") : std::string("\xff\xfe")) : std::string();
+        for (char ch : text) out += big ? std::string{'\0', ch} : std::string{ch, '\0'};
+        return out;
+    };
+    std::string table = "length,radius,height,diameter\r\n144.8,44.2,74,102.4\r\n131,38.5,85,81\r\n";
+    if (!std::getenv("CLEARANCE_RUNNER")) {  // the runner's pipes are text
+        EXPECT_EQ(io::run(exe, utf16(table, false, true), {"--csv"}).out, by_radius);
+        EXPECT_EQ(io::run(exe, utf16(table, true, true), {"--csv"}).out, by_radius);
+        io::run_result bare = io::run(exe, utf16(table, true, false), {"--csv"});
+        EXPECT_EQ(bare.err, "clearance: line 1 holds NUL bytes, as UTF-16 without its byte-order mark does: save the table as "
+                            "CSV in UTF-8\n");
+        EXPECT_EQ(bare.status, 2);
+    }
     // A first line of numbers with a slip in one is an engine, whose row
     // says what is wrong.
     io::run_result slip = io::run(exe, "150mm,45,60,90\n131,38.5,85,81\n", {"--csv"});
