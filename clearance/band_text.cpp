@@ -39,8 +39,10 @@ void side_heading(sink *s, const band_worst &w, int side) {
     add(s, side ? "On the side met from 180 to 360 deg:\n" : "On the side met from 0 to 180 deg:\n");
 }
 
-// A build's dimensions that the band moves: "length 144.7500, stroke 88.5000".
-void dims_of(sink *s, const band_view &v, const build &b) {
+// Each dimension with a tolerance, named, then what of it what writes:
+// "length 144.7500, stroke 88.5000".
+template <class What>
+void each_toleranced(sink *s, const band_view &v, What what) {
     bool first = true;
     for (int d = 0; d < DIMENS; ++d) {
         if (!v.t.on[d]) continue;
@@ -48,21 +50,13 @@ void dims_of(sink *s, const band_view &v, const build &b) {
         first = false;
         add(s, name_of(v, d));
         add(s, " ");
-        value(s, shown(v, d, get(b, d)));
+        what(d);
     }
 }
 
 void worst_lines(sink *s, const band_view &v) {
     add(s, "\nOver the band of tolerances: ");
-    bool first = true;
-    for (int d = 0; d < DIMENS; ++d) {
-        if (!v.t.on[d]) continue;
-        add(s, first ? "" : ", ");
-        first = false;
-        add(s, name_of(v, d));
-        add(s, " ");
-        tolerance(s, v, d);
-    }
+    each_toleranced(s, v, [&](int d) { tolerance(s, v, d); });
     add(s, "\nEach part's least clearance over every build within it:\n");
     for (int side = 0; side < v.w.sides; ++side) {
         side_heading(s, v.w, side);
@@ -75,7 +69,7 @@ void worst_lines(sink *s, const band_view &v) {
             add(s, " at crank angle ");
             value(s, w.theta * degrees);
             add(s, " deg, in the build with ");
-            dims_of(s, v, w.at);
+            each_toleranced(s, v, [&](int d) { value(s, shown(v, d, get(w.at, d))); });
             add(s, w.searched ? ";\n  not monotone over the band, so found by a search of it\n" : "\n");
         }
     }

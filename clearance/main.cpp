@@ -404,6 +404,28 @@ int offset_sections(const options &o, const crank &k, const worst &w) {
 
 }  // namespace
 
+// What the options would have refused had they given the dimensions the
+// dialogue gave, or nullptr: the refusal after the report those
+// dimensions do give. A rod's face past a bore, a margin past its radius,
+// a crank that cannot turn with the offsets, and a band with a build that
+// cannot be computed: the rod's in phase 0, the rest in phase 1.
+const char *refused_after_report(const options &o, const crank &k, int phase, reason *m) {
+    bool all = o.given[LENGTH] && o.given[RADIUS] && o.given[HEIGHT] && o.given[DIAMETER];
+    if (phase == 0) {
+        if (o.rod && !o.given[DIAMETER] && k.diameter > 0 && no_outline(k, o.body, m)) return m->text;
+        if (o.margin_given && !o.given[DIAMETER] && k.diameter > 0 && !(o.margin < k.diameter / 2))
+            return say(m, "--margin %.6g must be below the bore's radius (%.6g)", o.margin, k.diameter / 2);
+        return nullptr;
+    }
+    if (has_offset(o.offsets) && !(o.given[LENGTH] && o.given[RADIUS]) && no_turning(k.length, k.radius, o.offsets, m))
+        return m->text;
+    build b{k, o.body, o.offsets};
+    reason why;
+    if (o.tol.count() && !all && !no_build(b, asked_of(o), &why) && no_band(b, asked_of(o), o.tol, &why))
+        return say(m, "--tolerance: %s", why.text);
+    return nullptr;
+}
+
 // A report of a crank that cannot turn, where no section below refuses
 // it: one line on standard error, the report's bytes as they are. A value
 // the dialogue gave that is its default is named so, as the likely slip.
@@ -466,35 +488,15 @@ int main(int argc, char **argv) {
     report(w, !all);
     note_loss();
     if (!o.turn && !o.svg && !o.rod && !o.tol.count() && !o.limits) warn_no_turn(k, o, prompts[LENGTH].dflt, prompts[RADIUS].dflt);
-    // A bore from the dialogue, that the rod's options could not be
-    // checked against: the refusal --diameter would have given, after the
-    // report the dimensions do give.
-    if (o.rod && !o.given[DIAMETER] && k.diameter > 0 && no_outline(k, o.body, &m)) {
-        int status = finish(2);
-        std::fprintf(stderr, "clearance: %s\n", m.text);
-        return status;
-    }
-    if (o.margin_given && !o.given[DIAMETER] && k.diameter > 0 && !(o.margin < k.diameter / 2)) {
-        int status = finish(2);
-        std::fprintf(stderr, "clearance: --margin %.6g must be below the bore's radius (%.6g)\n", o.margin, k.diameter / 2);
-        return status;
-    }
-    // Offsets of zero are the plain engine, and print as it does.
-    if (has_offset(o.offsets)) {
-        offset_note(o.offsets);
-        if (!(o.given[LENGTH] && o.given[RADIUS]) && no_turning(k.length, k.radius, o.offsets, &m)) {
+    // Offsets of zero are the plain engine, and print as it does; their
+    // line comes after the rod's refusals, before the crank's and the band's.
+    for (int phase = 0; phase < 2; ++phase) {
+        if (phase == 1 && has_offset(o.offsets)) offset_note(o.offsets);
+        if (const char *why = refused_after_report(o, k, phase, &m)) {
             int status = finish(2);
-            std::fprintf(stderr, "clearance: %s\n", m.text);
+            std::fprintf(stderr, "clearance: %s\n", why);
             return status;
         }
-    }
-    // A band with a dimension from the dialogue, that could not be
-    // checked before: refused as the options would have refused it.
-    if (o.tol.count() && !all && !no_build({k, o.body, o.offsets}, asked_of(o), &m) &&
-        no_band({k, o.body, o.offsets}, asked_of(o), o.tol, &m)) {
-        int status = finish(2);
-        std::fprintf(stderr, "clearance: --tolerance: %s\n", m.text);
-        return status;
     }
     if (!o.turn && !o.svg && !o.rod && !o.tol.count() && !o.limits) return finish(0);
     return has_offset(o.offsets) ? offset_sections(o, k, w) : sections(o, k, w);

@@ -100,18 +100,25 @@ exhaustive search_band(const build &x0, const asked &a, const band &t, int point
     return e;
 }
 
+// A spec's band into *t, and its worst over the build, whose leasts go
+// to *l.
+band_worst worst_for(const build &x0, const asked &a, const char *spec, band *t, leasts *l) {
+    *t = band{};
+    char why[256];
+    EXPECT_TRUE(tolerance_spec(spec, t, why)) << why;
+    reason m;
+    EXPECT_EQ(leasts_of(x0, a, l, &m), nullptr) << m.text;
+    return worst_over(x0, a, *t, *l);
+}
+
 // The small-block with its rod as a solid and the band that takes a third
 // of the big end's clearance: each part's worst against the search.
 TEST(Band, TheSmallBlocksWorstBuild) {
     build x0{{144.8, 44.2, 74, 102.4}, {20, 44, 24, 24, 0}, {}};
     asked a{true, true, false, true, true, false};
-    band t{};
-    char why[256];
-    ASSERT_TRUE(tolerance_spec("length=0.05,stroke=0.1,height=+0.1/-0.3,diameter=0.05", &t, why));
+    band t;
     leasts l;
-    reason m;
-    ASSERT_EQ(leasts_of(x0, a, &l, &m), nullptr);
-    band_worst w = worst_over(x0, a, t, l);
+    band_worst w = worst_for(x0, a, "length=0.05,stroke=0.1,height=+0.1/-0.3,diameter=0.05", &t, &l);
     const part_worst &big = w.at[P_BIG_END][0];
     EXPECT_NEAR(big.clearance, 0.6628, 5e-5);
     EXPECT_FALSE(big.searched);
@@ -137,25 +144,19 @@ TEST(Band, TheSmallBlocksWorstBuild) {
 TEST(Band, TheLeastMovesBetweenPartsAndSides) {
     build parts{{144.8, 44.2, 74, 102.4}, {20, 30.8, 24, 24, 0}, {}};
     asked solid{true, true, false, true, true, false};
-    band t{};
-    char why[256];
-    ASSERT_TRUE(tolerance_spec("rod-width=4,big-end=0.2", &t, why));
+    band t;
     leasts l;
-    reason m;
-    ASSERT_EQ(leasts_of(parts, solid, &l, &m), nullptr);
+    band_worst w = worst_for(parts, solid, "rod-width=4,big-end=0.2", &t, &l);
     ASSERT_LT(l.at[P_BIG_END][0].clearance, l.at[P_BEAM][0].clearance);
-    band_worst w = worst_over(parts, solid, t, l);
     EXPECT_EQ(w.worst.piece, P_BEAM);
     exhaustive e = search_band(parts, solid, t, 7);
     for (int p = P_BEAM; p < PIECES; ++p) EXPECT_NEAR(w.at[p][0].clearance, e.least[p][0], 1e-12 * 144.8) << piece_name[p];
 
     build sides{{131, 38.5, 85, 81}, {22, 33, 0, 0, 0}, {0, 0}};
     asked offsets{true, false, true, true, true, false};
-    band tp{};
-    ASSERT_TRUE(tolerance_spec("pin-offset=1,length=0.1", &tp, why));
-    ASSERT_EQ(leasts_of(sides, offsets, &l, &m), nullptr);
+    band tp;
+    w = worst_for(sides, offsets, "pin-offset=1,length=0.1", &tp, &l);
     ASSERT_EQ(l.sides, 2);
-    w = worst_over(sides, offsets, tp, l);
     EXPECT_EQ(w.at[P_LINE][0].at.f.pin, 1);
     EXPECT_EQ(w.at[P_LINE][1].at.f.pin, -1);
     EXPECT_NEAR(w.at[P_LINE][0].clearance, w.at[P_LINE][1].clearance, 1e-9 * 131);
@@ -170,15 +171,11 @@ TEST(Band, TheLeastMovesBetweenPartsAndSides) {
 // ends; and a big end whose edge point lies at the crank centre's height,
 // |E| least at a height of 0, inside the band.
 TEST(Band, ARateThatChangesSignInsideIsSearched) {
-    char why[256];
     build mid{{144.8, 44.2, 74, 102.4}, {20, 44, 24, 24, 0.5}, {}};
     asked solid{true, true, false, true, true, false};
-    band t{};
-    ASSERT_TRUE(tolerance_spec("rod-offset=2,stroke=0.1", &t, why));
+    band t;
     leasts l;
-    reason m;
-    ASSERT_EQ(leasts_of(mid, solid, &l, &m), nullptr);
-    band_worst w = worst_over(mid, solid, t, l);
+    band_worst w = worst_for(mid, solid, "rod-offset=2,stroke=0.1", &t, &l);
     exhaustive e = search_band(mid, solid, t, 9);
     for (int p = 0; p < PIECES; ++p) EXPECT_NEAR(w.at[p][0].clearance, e.least[p][0], 1e-12 * 144.8) << piece_name[p];
     EXPECT_TRUE(w.at[P_BIG_END][0].searched);
@@ -186,10 +183,8 @@ TEST(Band, ARateThatChangesSignInsideIsSearched) {
 
     build level{{150, 45, 0.5, 100}, {0, 5, 0, 0, 0}, {}};
     asked big{true, false, false, false, true, false};
-    band th{};
-    ASSERT_TRUE(tolerance_spec("height=1", &th, why));
-    ASSERT_EQ(leasts_of(level, big, &l, &m), nullptr);
-    w = worst_over(level, big, th, l);
+    band th;
+    w = worst_for(level, big, "height=1", &th, &l);
     e = search_band(level, big, th, 201);
     EXPECT_TRUE(w.at[P_BIG_END][0].searched);
     EXPECT_LE(w.at[P_BIG_END][0].clearance, e.least[P_BIG_END][0] + 1e-12 * 150);
