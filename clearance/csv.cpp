@@ -566,6 +566,9 @@ bool first_line(table *t, std::string_view s, bool cut) {
         names = -1;
     }
     if (names < 0) {
+        // A misspelt rod's column would give the plane's answer, silently:
+        // the name it may mean goes to the terminal too.
+        if (std::strstr(why, "; it may mean ")) std::fprintf(stderr, "clearance: %s\n", why);
         refuse(t, why);
         t->stopped = true;
         return false;

@@ -1,6 +1,7 @@
 // Reading a line of --csv: its fields as numbers, fast for the common
 // number up to its comma, and the first line's names.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "args.h"
@@ -126,6 +127,36 @@ int csv_cells(std::string_view line, cell *c, int most) {
     return n;
 }
 
+namespace {
+
+// The edits, of a letter each, from a to b, up to three: a name within two
+// of one the program reads is likely that one misspelt.
+int edits(std::string_view a, std::string_view b) {
+    if (a.size() > b.size() + 3 || b.size() > a.size() + 3 || b.size() >= 32) return 3;
+    int row[33];
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
+    for (size_t i = 1; i <= a.size(); ++i) {
+        int diag = row[0];
+        row[0] = static_cast<int>(i);
+        char ai = a[i - 1] >= 'A' && a[i - 1] <= 'Z' ? static_cast<char>(a[i - 1] - 'A' + 'a') : a[i - 1];
+        for (size_t j = 1; j <= b.size(); ++j) {
+            int up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (ai != b[j - 1])});
+            diag = up;
+        }
+    }
+    return std::min(row[b.size()], 3);
+}
+
+// The column a name may mean, or nullptr.
+const char *may_mean(std::string_view name) {
+    for (const char *known : column_names)
+        if (edits(name, known) <= 2) return known;
+    return nullptr;
+}
+
+}  // namespace
+
 int csv_names(std::string_view line, csv_layout *layout, char (*why)[160]) {
     // As spreadsheets write them: in any case, with blanks or quotes around.
     auto named = [](std::string_view name, const char *want) {
@@ -154,8 +185,10 @@ int csv_names(std::string_view line, csv_layout *layout, char (*why)[160]) {
             if (why) {
                 char text[48];
                 cell_text(name, text);
-                std::snprintf(*why, sizeof *why, "line 1: column %d '%s' is %s", l.n + 1, text,
-                              which >= 0 ? "given twice" : "none that the program reads");
+                const char *mean = which < 0 ? may_mean(name) : nullptr;
+                std::snprintf(*why, sizeof *why, "line 1: column %d '%s' is %s%s%s", l.n + 1, text,
+                              which >= 0 ? "given twice" : "none that the program reads", mean ? "; it may mean " : "",
+                              mean ? mean : "");
             }
             return why ? -1 : 0;
         }

@@ -366,6 +366,11 @@ TEST(Csv, TablesAsSpreadsheetsWriteThem) {
                             "CSV in UTF-8\n");
         EXPECT_EQ(bare.status, 2);
     }
+    // A misspelt column, which would give the plane's answer silently, is
+    // named with what it may mean, on the terminal too.
+    io::run_result misspelt = io::run(exe, "length,radius,height,diameter,margn\n131,38.5,85,81,1\n", {"--csv"});
+    EXPECT_EQ(misspelt.err, "clearance: line 1: column 5 'margn' is none that the program reads; it may mean margin\n");
+    EXPECT_EQ(misspelt.status, 1);
     // A first line of numbers with a slip in one is an engine, whose row
     // says what is wrong.
     io::run_result slip = io::run(exe, "150mm,45,60,90\n131,38.5,85,81\n", {"--csv"});
@@ -706,7 +711,8 @@ TEST(Csv, ColumnsByName) {
     // A name that is none of them, or one given twice, stops the table: a
     // misspelt thickness must not read as none.
     io::run_result typo = io::run(exe, "length,radius,height,diameter,thicknes\n144.8,44.2,74,102.4,24\n", {"--csv"});
-    EXPECT_EQ(lf(typo.out), lf(std::string(csv_header) + "\r\n,,,,,,,,,line 1: column 5 'thicknes' is none that the program reads\r\n"));
+    EXPECT_EQ(lf(typo.out), lf(std::string(csv_header) + "\r\n,,,,,,,,,line 1: column 5 'thicknes' is none that the program reads; it may mean "
+                                                 "thickness\r\n"));
     EXPECT_EQ(typo.status, 1);
     io::run_result twice = io::run(exe, "length,radius,height,diameter,margin,margin\n1,2,3,4,5,6\n", {"--csv"});
     EXPECT_NE(twice.out.find("line 1: column 6 'margin' is given twice"), std::string::npos) << twice.out;
